@@ -1,0 +1,1 @@
+// The shared library is made of the layers linked whole; it has no code of its own.
