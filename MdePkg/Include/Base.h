@@ -178,7 +178,7 @@ typedef LIST_ENTRY LIST_NODE;
 
 #define INITIALIZE_LIST_HEAD_VARIABLE(ListHead)  { &(ListHead), &(ListHead) }
 
-/// Steps FromNode..ListHead as a for-loop header.
+/// Walks every member node of the list headed by ListHead.
 #define LIST_FOR_EACH(Entry, ListHead) \
   for ((Entry) = (ListHead)->ForwardLink; (Entry) != (ListHead); (Entry) = (Entry)->ForwardLink)
 
