@@ -2,15 +2,23 @@
   The formatting engine for ASCII and CHAR16 text.
 
   Formats follow the runtime's printf conventions as 64-bit Windows has them:
-  no length modifier, "h" and "l" mean 32 bits, "ll" (and "I64", "j", "z") 64
-  bits. In a CHAR16 format a bare "%s" and "%c" take CHAR16 text; in an ASCII
-  format they take ASCII. "%g" with a GUID prints the GUID. A string argument
-  prints by its real type under any string conversion.
+  no length modifier and "l" mean 32 bits, "h" 16 and "hh" 8, "ll" (and "I64",
+  "j", "z", "t") 64 bits; a value is cut to that width, so a 64-bit value under
+  "%d" prints its low 32 bits as signed. In a CHAR16 format a bare "%c" takes a
+  CHAR16 character, in an ASCII format an 8-bit one. A string argument prints
+  by its real type under any string conversion ("%s", "%ls", "%hs", "%S",
+  "%a"); CHAR16 text in ASCII output keeps the low 8 bits of each unit, ASCII
+  text in CHAR16 output widens each byte, so UTF-8 passes through unchanged.
+  "%p" prints sixteen upper-case hex digits; "%g" with a GUID prints it as
+  8-4-4-4-12 lower-case hex, with a double as the runtime prints "%g". Widths
+  and precisions are capped at 4,096.
 
   The variadic front ends take each argument by its real type, so a value is
-  never read at a width it was not passed with, and a conversion for which no
-  argument was given is copied literally. The VA_LIST forms take that same
-  argument list.
+  never read at a width it was not passed with. A conversion for which no
+  argument remains, an unknown conversion, and a string, character, GUID or
+  floating conversion given an argument of another kind are copied literally
+  (the last consuming the argument); a number conversion given a pointer
+  prints the pointer's value. The VA_LIST forms take that same argument list.
 **/
 
 #ifndef SHIM_FORMAT_H_
@@ -115,7 +123,8 @@ MakeFormatArgRef (
   const T  &Value
   )
 {
-  return MakeFormatArg<std::decay_t<T>>(Value);
+  // A text array keeps its const when it decays: "abc" is a const CHAR8 *.
+  return MakeFormatArg<std::decay_t<const T>>(Value);
 }
 
 /// Builds a FORMAT_ARG array named Name from a parameter pack.
