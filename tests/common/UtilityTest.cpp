@@ -632,7 +632,7 @@ TEST (IsListInitialized, NeedsBothLinksSetAndNotFilled)
 
 TEST (IsDimmInList, FindsTheRecordByAddress)
 {
-  UINT64  Storage[4];
+  UINT64  Storage[4] = {};
   DIMM    *Dimms[3];
   for (int Index = 0; Index < 3; Index++) {
     Dimms[Index] = reinterpret_cast<DIMM *>(&Storage[Index]);
