@@ -1,0 +1,46 @@
+#include <common/DisplayPreferences.h>
+
+#include <shim/DebugLog.h>
+#include <shim/Pool.h>
+#include <shim/Preferences.h>
+
+EFI_STATUS
+ReadRunTimePreferences (
+  OUT DISPLAY_PREFERENCES  *pPrefs,
+  IN  UINT8                Kind
+  )
+{
+  EFI_STATUS  Status;
+
+  if (pPrefs == NULL) {
+    NVDIMM_DBG ("One or more parameters are NULL");
+    return EFI_INVALID_PARAMETER;
+  }
+
+  if (Kind > DISPLAY_GUI_INFO) {
+    NVDIMM_DBG ("Invalid display information requested");
+    return EFI_INVALID_PARAMETER;
+  }
+
+  ZeroBytes (pPrefs, sizeof (*pPrefs));
+
+  Status = GetPreferenceInt (u"CLI_DEFAULT_DIMM_ID", NULL, &pPrefs->DimmIdentifier, sizeof (pPrefs->DimmIdentifier));
+  if (EFI_ERROR (Status) && Status != EFI_NOT_FOUND) {
+    NVDIMM_DBG ("Failed to retrieve DimmID Display Variable");
+    return Status;
+  }
+
+  Status = GetPreferenceInt (u"CLI_DEFAULT_SIZE", NULL, &pPrefs->SizeUnit, sizeof (pPrefs->SizeUnit));
+  if (EFI_ERROR (Status) && Status != EFI_NOT_FOUND) {
+    NVDIMM_DBG ("Failed to retrieve Size Display Variable");
+    return Status;
+  }
+
+  if (pPrefs->SizeUnit > DISPLAY_SIZE_MAX || pPrefs->DimmIdentifier > DISPLAY_DIMM_ID_MAX) {
+    NVDIMM_DBG ("Parameters retrieved from RT services are invalid, setting defaults");
+    pPrefs->SizeUnit       = 0;
+    pPrefs->DimmIdentifier = 0;
+  }
+
+  return EFI_SUCCESS;
+}
