@@ -183,19 +183,20 @@ TEST_F (ConfigFileTest, UserDirectoryFollowsTheApplicationDataVariables)
   const Case  Cases[] = {
     { "/a/app", "/a/xdg", "/a/home", "/a/app/Tavix/dimcfg/" },
     { "/a/app/", nullptr, nullptr, "/a/app/Tavix/dimcfg/" },
+#ifdef _WIN32
+    // Windows keeps per-user data under APPDATA only.
+    { nullptr, "/a/xdg", "/a/home", nullptr },
+#else
     { nullptr, "/a/xdg", "/a/home", "/a/xdg/Tavix/dimcfg/" },
     { nullptr, nullptr, "/a/home", "/a/home/.config/Tavix/dimcfg/" },
+#endif
     { nullptr, nullptr, nullptr, nullptr },
   };
 
   for (const Case &C : Cases) {
     char  Buffer[INI_MAX_PATH_SIZE];
     auto  Set = [] (const char *pName, const char *pValue) {
-      if (pValue == nullptr) {
-        unsetenv (pName);
-      } else {
-        setenv (pName, pValue, 1);
-      }
+      testsupport::SetEnvironment (pName, pValue == nullptr ? std::nullopt : std::optional<std::string> (pValue));
     };
 
     Set ("APPDATA", C.pAppData);
@@ -210,7 +211,7 @@ TEST_F (ConfigFileTest, UserDirectoryFollowsTheApplicationDataVariables)
   }
 
   char  Small[8];
-  setenv ("APPDATA", "/a/app", 1);
+  testsupport::SetEnvironment ("APPDATA", "/a/app");
   EXPECT_EQ (IniGetUserDirectory (Small, sizeof (Small)), EFI_BUFFER_TOO_SMALL);
 }
 

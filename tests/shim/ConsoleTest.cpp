@@ -3,6 +3,7 @@
 #include <shim/ShellParameters.h>
 
 #include "OutputCapture.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -161,11 +162,7 @@ UseTemporarySimulatorState ()
 {
   const std::string  Dir = (std::filesystem::temp_directory_path () / "shim-console-sim").string ();
 
-#ifdef _WIN32
-  _putenv_s ("DIMCFG_SIM_DIR", Dir.c_str ());
-#else
-  setenv ("DIMCFG_SIM_DIR", Dir.c_str (), 1);
-#endif
+  testsupport::SetEnvironment ("DIMCFG_SIM_DIR", Dir);
 }
 
 TEST (Console, DriverVersionComesFromTheSystemOrIsZeros)

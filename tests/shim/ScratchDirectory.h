@@ -1,4 +1,4 @@
-// A fresh temporary directory for one test: created with mkdtemp, made the
+// A fresh temporary directory for one test, made the
 // current directory, and removed with everything in it afterwards. The
 // application-data variables point below it, so nothing outside is touched.
 
@@ -10,43 +10,34 @@
 #include <sstream>
 #include <string>
 
-#include <stdlib.h>
-#include <unistd.h>
+#include "support/TestEnvironment.h"
 
-class ScratchDirectory {
+class ScratchDirectory : public testsupport::TemporaryDirectory {
 public:
   ScratchDirectory ()
   {
-    std::string Pattern = (std::filesystem::temp_directory_path () / "dimcfg-test-XXXXXX").string ();
-    char *pMade = mkdtemp (Pattern.data ());
-    if (pMade == nullptr) {
-      throw std::runtime_error ("mkdtemp failed");
-    }
-
-    mRoot  = pMade;
     mSaved = std::filesystem::current_path ();
-    std::filesystem::create_directories (mRoot / "cwd");
-    std::filesystem::current_path (mRoot / "cwd");
-    setenv ("APPDATA", (mRoot / "appdata").c_str (), 1);
-    unsetenv ("XDG_CONFIG_HOME");
-    setenv ("HOME", (mRoot / "home").c_str (), 1);
+    std::filesystem::create_directories (Root () / "cwd");
+    std::filesystem::current_path (Root () / "cwd");
+    testsupport::SetEnvironment ("APPDATA", (Root () / "appdata").string ());
+    testsupport::SetEnvironment ("XDG_CONFIG_HOME", std::nullopt);
+    testsupport::SetEnvironment ("HOME", (Root () / "home").string ());
   }
 
   ~ScratchDirectory ()
   {
     std::error_code  Ignored;
 
+    // Leave the directory before it is removed.
     std::filesystem::current_path (mSaved, Ignored);
-    std::filesystem::remove_all (mRoot, Ignored);
   }
 
   ScratchDirectory (const ScratchDirectory &) = delete;
   ScratchDirectory &operator= (const ScratchDirectory &) = delete;
 
-  const std::filesystem::path &Root () const { return mRoot; }
-  std::filesystem::path Cwd () const { return mRoot / "cwd"; }
+  std::filesystem::path Cwd () const { return Root () / "cwd"; }
   // Where the configuration file goes below APPDATA.
-  std::filesystem::path UserDirectory () const { return mRoot / "appdata" / "Tavix" / "dimcfg"; }
+  std::filesystem::path UserDirectory () const { return Root () / "appdata" / "Tavix" / "dimcfg"; }
 
   static void Write (const std::filesystem::path &Path, const std::string &Text)
   {
@@ -67,7 +58,6 @@ public:
   }
 
 private:
-  std::filesystem::path  mRoot;
   std::filesystem::path  mSaved;
 };
 
