@@ -1,7 +1,8 @@
 #include <shim/BootServices.h>
 
+#include <os/Os.h>
+
 #include <shim/FileSystem.h>
-#include <shim/OsClock.h>
 #include <shim/Pool.h>
 
 #define TIMER_UNITS_PER_SECOND  10000000ull
@@ -36,7 +37,7 @@ ShimSleepMilliseconds (
     return;
   }
 
-  ShimOsSleepMilliseconds (Milliseconds);
+  OsSleepMicroseconds (Milliseconds > MAX_UINT64 / 1000u ? MAX_UINT64 : Milliseconds * 1000u);
 }
 
 UINT64
@@ -44,7 +45,7 @@ ShimMonotonicMilliseconds (
   VOID
   )
 {
-  return mInstantClock ? mInstantMilliseconds : ShimOsMonotonicMilliseconds ();
+  return mInstantClock ? mInstantMilliseconds : OsMonotonicMilliseconds ();
 }
 
 VOID

@@ -374,7 +374,7 @@ IniGetUserDirectory (
 
   Status = EFI_SUCCESS;
   Length = strlen (pBuffer);
-  if (Length == 0 || pBuffer[Length - 1] != HOST_PATH_SEPARATOR) {
+  if (Length == 0 || !HOST_IS_PATH_SEPARATOR (pBuffer[Length - 1])) {
     Status = AppendPath (pBuffer, BufferSize, Separator);
   }
 

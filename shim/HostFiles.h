@@ -12,8 +12,11 @@
 
 #if defined(_WIN32)
 #define HOST_PATH_SEPARATOR  '\\'
+// Windows takes "/" between names as well.
+#define HOST_IS_PATH_SEPARATOR(Char)  ((Char) == '\\' || (Char) == '/')
 #else
 #define HOST_PATH_SEPARATOR  '/'
+#define HOST_IS_PATH_SEPARATOR(Char)  ((Char) == '/')
 #endif
 
 typedef enum {

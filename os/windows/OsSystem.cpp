@@ -263,5 +263,17 @@ OsMonotonicMilliseconds (
   VOID
   )
 {
-  return GetTickCount64 ();
+  LARGE_INTEGER  Frequency;
+  LARGE_INTEGER  Counter;
+
+  // The tick count moves in steps of about 16 ms; the performance counter
+  // measures a short stall truly.
+  if (!QueryPerformanceFrequency (&Frequency) || Frequency.QuadPart <= 0 ||
+      !QueryPerformanceCounter (&Counter))
+  {
+    return GetTickCount64 ();
+  }
+
+  return (UINT64)(Counter.QuadPart / Frequency.QuadPart) * 1000u +
+         (UINT64)(Counter.QuadPart % Frequency.QuadPart) * 1000u / (UINT64)Frequency.QuadPart;
 }

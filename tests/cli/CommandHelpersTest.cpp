@@ -60,9 +60,12 @@ TEST_F (DumpToFileTest, FailuresAreReportedNotSwallowed)
 
   // The directory is missing.
   EXPECT_EQ (DumpToFile (u"missing/out.bin", 4, Data, FALSE), EFI_INVALID_PARAMETER);
-  // The bytes reach this device only at flush or close, where the write fails.
+#ifndef _WIN32
+  // The bytes reach this device only at flush or close, where the write fails
+  // (Windows has none such).
   ASSERT_TRUE (fs::exists ("/dev/full"));
   EXPECT_EQ (DumpToFile (u"/dev/full", 4, Data, FALSE), EFI_INVALID_PARAMETER);
+#endif
   // A directory is no file to write.
   fs::create_directory ("dir");
   EXPECT_EQ (DumpToFile (u"dir", 4, Data, FALSE), EFI_INVALID_PARAMETER);

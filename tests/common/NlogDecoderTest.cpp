@@ -216,8 +216,16 @@ TEST_F (NlogTest, DamagedDictionariesGiveTheirErrorAndKeepWhatCameBefore)
       "Error in dict on line 2 - Found 4 elements, expected 5.\n" },
     { "one field", "version=2\nnothing here\n", 0, "Error in dict on line 1 - Found 1 elements, expected 5.\n" },
     { "an empty line ends the list", "version=2\n1,0,a,b,c\n\n2,0,a,b,c\n", 1, "" },
+#ifdef _WIN32
+    // The dictionary is read in text mode, which on Windows makes CR LF a line end.
+    { "a carriage return before the newline is part of the line end", "version=2\n1,0,a,b,c\n\r\n2,0,a,b,c\n", 1,
+      "" },
+    { "a carriage return elsewhere is part of its line", "version=2\n1,0,a,b,c\n\r \n2,0,a,b,c\n", 1,
+      "Error in dict on line 2 - Found 1 elements, expected 5.\n" },
+#else
     { "a carriage return is part of its line", "version=2\n1,0,a,b,c\n\r\n2,0,a,b,c\n", 1,
       "Error in dict on line 2 - Found 1 elements, expected 5.\n" },
+#endif
     { "a NUL byte ends the text", std::string ("version=2\n1,0,a,b,c\n\0\n2,0,a,b,c\n", 32), 1, "" },
     { "version 3", "version=3\n1,0,a,b,c\n", 0, "Only version 2 dictionaries supported.\n" },
     { "no version value", "version=\n1,0,a,b,c\n", 0, "Only version 2 dictionaries supported.\n" },

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <os/windows/OsWindows.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -70,6 +74,30 @@ const char  kBuiltInText[] =
   "# 4 - Verbose mode On\n"
   "DBG_LOG_LEVEL = 0\n";
 
+// What the write-back leaves on disk for Text. It writes in text mode, so
+// on Windows every line ends in a carriage return and a newline.
+std::string
+Written (
+  const std::string  &Text
+  )
+{
+#ifdef _WIN32
+  std::string  Result;
+
+  for (char Char : Text) {
+    if (Char == '\n') {
+      Result.push_back ('\r');
+    }
+
+    Result.push_back (Char);
+  }
+
+  return Result;
+#else
+  return Text;
+#endif
+}
+
 class ConfigFileTest : public ::testing::Test {
 protected:
   void TearDown () override
@@ -119,7 +147,7 @@ TEST_F (ConfigFileTest, WithoutAnyFileTheBuiltInTextServesAndFlushWritesItToTheU
   // Flush creates the missing per-user directory.
   EXPECT_EQ (ConfFileFlush (), EFI_SUCCESS);
   EXPECT_FALSE (fs::exists ("dimcfg.ini"));
-  EXPECT_EQ (ScratchDirectory::Read (mScratch.UserDirectory () / "dimcfg.ini"), kBuiltInText);
+  EXPECT_EQ (ScratchDirectory::Read (mScratch.UserDirectory () / "dimcfg.ini"), Written (kBuiltInText));
 }
 
 TEST_F (ConfigFileTest, CloseWithoutTheUserDirectoryFailsAndStillReleases)
@@ -144,7 +172,7 @@ TEST_F (ConfigFileTest, TheCurrentDirectoryFileComesBeforeTheUserFile)
   ASSERT_EQ (nvm_ini_set_value (gIniDictionary, "CLI_DEFAULT_SIZE", "4"), 0);
   ASSERT_EQ (ConfFileClose (), EFI_SUCCESS);
 
-  EXPECT_EQ (ScratchDirectory::Read ("dimcfg.ini"), "CLI_DEFAULT_SIZE = 4\n");
+  EXPECT_EQ (ScratchDirectory::Read ("dimcfg.ini"), Written ("CLI_DEFAULT_SIZE = 4\n"));
   EXPECT_EQ (ScratchDirectory::Read (mScratch.UserDirectory () / "dimcfg.ini"), "CLI_DEFAULT_SIZE = 2\n");
 }
 
@@ -158,7 +186,7 @@ TEST_F (ConfigFileTest, TheUserFileServesWhenTheCurrentDirectoryHasNone)
   ASSERT_EQ (ConfFileClose (), EFI_SUCCESS);
 
   EXPECT_FALSE (fs::exists ("dimcfg.ini"));
-  EXPECT_EQ (ScratchDirectory::Read (mScratch.UserDirectory () / "dimcfg.ini"), "CLI_DEFAULT_SIZE = 7\n");
+  EXPECT_EQ (ScratchDirectory::Read (mScratch.UserDirectory () / "dimcfg.ini"), Written ("CLI_DEFAULT_SIZE = 7\n"));
 }
 
 TEST_F (ConfigFileTest, AnEmptyCurrentDirectoryFileIsRewrittenWithTheBuiltInText)
@@ -169,7 +197,7 @@ TEST_F (ConfigFileTest, AnEmptyCurrentDirectoryFileIsRewrittenWithTheBuiltInText
   ASSERT_EQ (ConfFileInit (nullptr), EFI_SUCCESS);
   EXPECT_EQ (gIniDictionary->Count, 54u);
   ASSERT_EQ (ConfFileClose (), EFI_SUCCESS);
-  EXPECT_EQ (ScratchDirectory::Read ("dimcfg.ini"), kBuiltInText);
+  EXPECT_EQ (ScratchDirectory::Read ("dimcfg.ini"), Written (kBuiltInText));
 }
 
 TEST_F (ConfigFileTest, UserDirectoryFollowsTheApplicationDataVariables)
@@ -181,12 +209,16 @@ TEST_F (ConfigFileTest, UserDirectoryFollowsTheApplicationDataVariables)
     const char  *pExpected;
   };
   const Case  Cases[] = {
-    { "/a/app", "/a/xdg", "/a/home", "/a/app/Tavix/dimcfg/" },
-    { "/a/app/", nullptr, nullptr, "/a/app/Tavix/dimcfg/" },
 #ifdef _WIN32
+    { "C:\\a\\app", "/a/xdg", "/a/home", "C:\\a\\app\\Tavix\\dimcfg\\" },
+    { "C:\\a\\app\\", nullptr, nullptr, "C:\\a\\app\\Tavix\\dimcfg\\" },
+    // "/" ends a directory name on Windows too: no second separator follows.
+    { "C:/a/app/", nullptr, nullptr, "C:/a/app/Tavix\\dimcfg\\" },
     // Windows keeps per-user data under APPDATA only.
     { nullptr, "/a/xdg", "/a/home", nullptr },
 #else
+    { "/a/app", "/a/xdg", "/a/home", "/a/app/Tavix/dimcfg/" },
+    { "/a/app/", nullptr, nullptr, "/a/app/Tavix/dimcfg/" },
     { nullptr, "/a/xdg", "/a/home", "/a/xdg/Tavix/dimcfg/" },
     { nullptr, nullptr, "/a/home", "/a/home/.config/Tavix/dimcfg/" },
 #endif
@@ -262,17 +294,18 @@ TEST_F (ConfigFileTest, LinesSplitIntoKeyValueAndComment)
   ASSERT_EQ (ConfFileClose (), EFI_SUCCESS);
   EXPECT_EQ (
     ScratchDirectory::Read ("dimcfg.ini"),
-    "CLI_DEFAULT_SIZE = 5 # units\n"
-    "KEY = a\n"
-    "# comment\n"
-    "\n"
-    "X = 1\n"
-    "DBG_LOG_LEVEL = 3\n"
-    "C = v # one\n"
-    "\n"
-    "\tT = x\n"
-    "LAST = 9\n"
-    );
+    Written (
+      "CLI_DEFAULT_SIZE = 5 # units\n"
+      "KEY = a\n"
+      "# comment\n"
+      "\n"
+      "X = 1\n"
+      "DBG_LOG_LEVEL = 3\n"
+      "C = v # one\n"
+      "\n"
+      "\tT = x\n"
+      "LAST = 9\n"
+      ));
 }
 
 TEST_F (ConfigFileTest, AWrittenFileLoadsBackTheSame)
@@ -344,7 +377,7 @@ TEST_F (ConfigFileTest, SetValueRefusesUnknownKeysAndEmptyValuesWithoutTouchingT
   EXPECT_STREQ (nvm_ini_get_string (pDictionary, "CLI_DEFAULT_SIZE"), " 8");
   EXPECT_EQ (nvm_ini_set_value (pDictionary, "CLI_DEFAULT_SIZE", "8"), 0);
   ASSERT_EQ (ConfFileClose (), EFI_SUCCESS);
-  EXPECT_EQ (ScratchDirectory::Read ("dimcfg.ini"), "CLI_DEFAULT_SIZE = 8 # units\n");
+  EXPECT_EQ (ScratchDirectory::Read ("dimcfg.ini"), Written ("CLI_DEFAULT_SIZE = 8 # units\n"));
 }
 
 TEST_F (ConfigFileTest, PreferenceFunctionsReadAndWriteTheDictionary)
@@ -421,9 +454,11 @@ TEST_F (ConfigFileTest, AFailingWriteFlushOrCloseIsAFailure)
 {
   ASSERT_EQ (ConfFileInit (nullptr), EFI_SUCCESS);
 
-  // Writes to this device fail once the buffer reaches it.
+#ifndef _WIN32
+  // Writes to this device fail once the buffer reaches it (Windows has none such).
   ASSERT_TRUE (fs::exists ("/dev/full"));
   EXPECT_EQ (nvm_ini_dump_to_file (gIniDictionary, "/dev/full", FALSE), -1);
+#endif
 
   // A name whose per-user file lies in a directory that may not be made.
   ScratchDirectory::Write (mScratch.Root () / "appdata", "a file, not a directory");
@@ -447,14 +482,24 @@ TEST_F (ConfigFileTest, ALinkInPlaceOfTheFileIsRemovedAndNotFollowed)
 {
   fs::path  Target = mScratch.Root () / "target.ini";
   ScratchDirectory::Write (Target, "CLI_DEFAULT_SIZE = 1\n");
+#ifdef _WIN32
+  // Only a privileged or developer-mode account can make one (flag 0x2 lets
+  // the latter), and Wine makes none.
+  CreateSymbolicLinkA ("dimcfg.ini", Target.string ().c_str (), 0x2);
+  const DWORD  Attributes = GetFileAttributesA ("dimcfg.ini");
+  if (Attributes == INVALID_FILE_ATTRIBUTES || (Attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    GTEST_SKIP () << "this account cannot make a symbolic link";
+  }
+#else
   fs::create_symlink (Target, "dimcfg.ini");
+#endif
 
   ASSERT_EQ (ConfFileInit (nullptr), EFI_SUCCESS);
   ASSERT_EQ (ConfFileFlush (), EFI_SUCCESS);
 
   EXPECT_FALSE (fs::exists (fs::symlink_status ("dimcfg.ini")));
   EXPECT_EQ (ScratchDirectory::Read (Target), "CLI_DEFAULT_SIZE = 1\n");
-  EXPECT_EQ (ScratchDirectory::Read (mScratch.UserDirectory () / "dimcfg.ini"), "CLI_DEFAULT_SIZE = 1\n");
+  EXPECT_EQ (ScratchDirectory::Read (mScratch.UserDirectory () / "dimcfg.ini"), Written ("CLI_DEFAULT_SIZE = 1\n"));
 }
 
 TEST_F (ConfigFileTest, HostileFilesLoadSafelyOrAreRefused)
@@ -486,10 +531,16 @@ TEST_F (ConfigFileTest, HostileFilesLoadSafelyOrAreRefused)
   EXPECT_EQ (ConfFileClose (), EFI_SUCCESS);
   EXPECT_EQ (fs::file_size ("dimcfg.ini"), Huge.size ());
 
-  // A directory of that name cannot be read.
+  // A directory of that name cannot be read. Windows cannot even open it, so
+  // there it counts as no file, and the built-in text serves.
   fs::remove ("dimcfg.ini");
   fs::create_directory ("dimcfg.ini");
+#ifdef _WIN32
+  ASSERT_EQ (ConfFileInit (nullptr), EFI_SUCCESS);
+  EXPECT_EQ (gIniDictionary->Count, 54u);
+#else
   EXPECT_EQ (ConfFileInit (nullptr), EFI_LOAD_ERROR);
+#endif
 }
 
 TEST_F (ConfigFileTest, TheFirstNameGivenIsKept)

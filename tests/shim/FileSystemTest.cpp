@@ -6,9 +6,6 @@
 
 #include <string>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -48,7 +45,12 @@ TEST_F (FileSystemTest, OpeningAMissingFileFindsNothingUnlessCreateIsAsked)
   ASSERT_EQ (Open (u"a.bin", kModeBinaryReadCreate, &pFile), EFI_SUCCESS);
   EXPECT_TRUE (fs::exists ("a.bin"));
   EXPECT_EQ (fs::file_size ("a.bin"), 0u);
+#ifdef _WIN32
+  // Windows keeps no owner, group and other bits: the file is just not read-only.
+  EXPECT_NE ((fs::status ("a.bin").permissions () & fs::perms::owner_write), fs::perms::none);
+#else
   EXPECT_EQ ((fs::status ("a.bin").permissions () & fs::perms::all), fs::perms::owner_read | fs::perms::owner_write);
+#endif
   EXPECT_EQ (pFile->Close (pFile), EFI_SUCCESS);
 
   EXPECT_EQ (Open (u"missing/a.bin", kModeCreateText, &pFile), EFI_NOT_FOUND);
@@ -115,11 +117,11 @@ TEST_F (FileSystemTest, SizesAndPositionsBeyondFourGibibytes)
   UINTN              Size;
   alignas (8) UINT8  Record[128];
 
-  // A sparse file: no data blocks are written.
-  int  Fd = open ("big.bin", O_CREAT | O_WRONLY, 0600);
-  ASSERT_GE (Fd, 0);
-  ASSERT_EQ (ftruncate (Fd, (off_t)Big), 0);
-  close (Fd);
+  // A sparse file: no data blocks are written. The runtime's own off_t is
+  // 32 bits wide on Windows, so the size is set through the library.
+  ScratchDirectory::Write ("big.bin", "");
+  fs::resize_file ("big.bin", Big);
+  ASSERT_EQ (fs::file_size ("big.bin"), Big);
 
   ASSERT_EQ (Open (u"big.bin", kModeRead, &pFile), EFI_SUCCESS);
   Size = sizeof (Record);
@@ -209,9 +211,14 @@ TEST_F (FileSystemTest, AccessFollowsTheModeBits)
   EXPECT_EQ (pFile->Close (pFile), EFI_SUCCESS);
   EXPECT_EQ (ScratchDirectory::Read ("r.txt"), "Xbc");
 
-  // A directory cannot be opened for writing.
+  // A directory cannot be opened for writing. The runtime of Windows refuses
+  // it as access denied (EACCES), that of Linux as a directory (EISDIR).
   fs::create_directory ("dir");
+#ifdef _WIN32
+  EXPECT_EQ (Open (u"dir", kModeCreateText, &pFile), EFI_ACCESS_DENIED);
+#else
   EXPECT_EQ (Open (u"dir", kModeCreateText, &pFile), EFI_LOAD_ERROR);
+#endif
 }
 
 } // namespace

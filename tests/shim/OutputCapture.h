@@ -7,14 +7,17 @@
 #include <shim/ShellParameters.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+
+#include "support/TestEnvironment.h"
 
 class OutputCapture {
 public:
   OutputCapture ()
     : mSavedOut (gShellParameters->StdOut), mSavedIn (gShellParameters->StdIn)
   {
-    mOut = std::tmpfile ();
+    mOut = NewFile ();
     gShellParameters->StdOut = mOut;
   }
 
@@ -41,7 +44,7 @@ public:
       std::fclose (mIn);
     }
 
-    mIn = std::tmpfile ();
+    mIn = NewFile ();
     std::fwrite (Text.data (), 1, Text.size (), mIn);
     std::rewind (mIn);
     gShellParameters->StdIn = mIn;
@@ -81,15 +84,33 @@ public:
   void Clear ()
   {
     std::fclose (mOut);
-    mOut = std::tmpfile ();
+    mOut = NewFile ();
     gShellParameters->StdOut = mOut;
   }
 
 private:
+  // A new empty file for reading and writing. Not std::tmpfile (): on Windows
+  // it fails at times while other processes make theirs.
+  FILE *NewFile ()
+  {
+    const std::string  Path = mDirectory.Path ("stream-" + std::to_string (mFiles++));
+    FILE               *pFile = std::fopen (Path.c_str (), "w+b");
+
+    if (pFile == nullptr) {
+      std::perror (Path.c_str ());
+      std::abort ();
+    }
+
+    return pFile;
+  }
+
   FILE  *mSavedOut;
   FILE  *mSavedIn;
   FILE  *mOut = nullptr;
   FILE  *mIn  = nullptr;
+  // Removed with the files, after the destructor has closed them.
+  testsupport::TemporaryDirectory  mDirectory{ "dimcfg-capture-" };
+  unsigned                         mFiles = 0;
 };
 
 #endif // TESTS_SHIM_OUTPUT_CAPTURE_H_
