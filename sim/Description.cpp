@@ -14,7 +14,11 @@
 //       pmem (a persistent module in slot 0), ddr (DDR in slot 0), empty
 //   pcat [0x12]: 1, 2, 0x11, 0x12, 0x13, 0x31, 0x32
 //   pmtt [2]: 1, 2 or none      smbios [3.2]
-//   mode [appdirect]: appdirect or memorymode
+//   provisioning [interleaved]: what the first boot configures: interleaved
+//       (all persistent, one App Direct interleave set per die), persistent
+//       (all persistent, an App Direct set per module) or memorymode (all
+//       volatile); modules given volatile or persistent sizes keep them
+//   mode: appdirect (provisioning interleaved) or memorymode
 //   pcat-extra [no]: the validation-interface and attributes sub-tables
 //   driver-version [1.2.0.1000]  socket-limit [3T]
 //   large-max [1M]  large-chunk [4096]
@@ -187,6 +191,11 @@ class Parser {
     return Negative ? static_cast<int16_t>(-Value) : Value;
   }
 
+  static void SetProvisioning(Topology &T, Provisioning How) {
+    T.FirstBoot = How;
+    T.Mode = How == Provisioning::MemoryMode ? MemoryMode::MemoryMode : MemoryMode::AppDirect;
+  }
+
   void ApplyTopology(Topology &T, const Setting &S) {
     const std::string &K = S.Key;
     if (K == "sockets") T.Sockets = As<uint16_t>(S);
@@ -198,9 +207,14 @@ class Parser {
     else if (K == "pmtt") T.PmttRevision = S.Value == "none" ? 0 : As<uint8_t>(S);
     else if (K == "smbios") Version(S, T.SmbiosMajor, T.SmbiosMinor);
     else if (K == "mode") {
-      if (S.Value == "appdirect") T.Mode = MemoryMode::AppDirect;
-      else if (S.Value == "memorymode") T.Mode = MemoryMode::MemoryMode;
+      if (S.Value == "appdirect") SetProvisioning(T, Provisioning::Interleaved);
+      else if (S.Value == "memorymode") SetProvisioning(T, Provisioning::MemoryMode);
       else Fail(S.Line, "mode is appdirect or memorymode, not \"" + S.Value + "\"");
+    } else if (K == "provisioning") {
+      if (S.Value == "interleaved") SetProvisioning(T, Provisioning::Interleaved);
+      else if (S.Value == "persistent") SetProvisioning(T, Provisioning::Persistent);
+      else if (S.Value == "memorymode") SetProvisioning(T, Provisioning::MemoryMode);
+      else Fail(S.Line, "provisioning is interleaved, persistent or memorymode, not \"" + S.Value + "\"");
     } else if (K == "pcat-extra") T.PcatExtraTables = YesNo(S);
     else if (K == "driver-version") T.DriverVersion = S.Value;
     else if (K == "socket-limit") T.SocketMappedLimit = Size(S);

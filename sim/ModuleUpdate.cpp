@@ -29,6 +29,12 @@ CommandReply Stage(PmemModule &M, const std::vector<uint8_t> &Image) {
   M.StagedSecurity = Image[43];
   M.StagedRevision = Image[44];
   M.StagedProduct = Image[45];
+  // The interface version of the image, kept when it is one (two BCD digits each).
+  const uint8_t FisMinor = Image[58];
+  const uint8_t FisMajor = Image[59];
+  const bool Bcd = (FisMinor & 0x0F) <= 9 && (FisMinor >> 4) <= 9 && (FisMajor & 0x0F) <= 9 && (FisMajor >> 4) <= 9;
+  M.StagedFisMajor = Bcd && FisMajor != 0 ? static_cast<uint8_t>(wire::FromBcd(FisMajor)) : 0;
+  M.StagedFisMinor = Bcd && FisMajor != 0 ? static_cast<uint8_t>(wire::FromBcd(FisMinor)) : 0;
   M.LastUpdateStatus = 1;   // staged successfully
   M.LongOp = LongOperation{true, 0x09, 0x00, 0, 0, 0};
   CommandReply R;

@@ -1,8 +1,9 @@
 // The NFIT: one control region per interface code of a module, one region
 // mapping per address range the module contributes to (and one per further
-// control region), the SPA ranges of the interleave sets the current
-// configuration makes, their interleave structures, a flush hint per module
-// and the platform's capabilities.
+// control region), the SPA ranges of the volatile partitions and of the App
+// Direct sets of the current configuration, their interleave structures, a
+// flush hint per module and the platform's capabilities.
+#include <sim/PlatformFirmware.h>
 #include <sim/TableLayouts.h>
 #include <sim/Tables.h>
 
@@ -21,70 +22,83 @@ struct AddressSet {
   uint16_t SpaIndex = 0;
   uint16_t InterleaveIndex = 0;  // 0 for a set of one module
   uint16_t Proximity = 0;
-  std::vector<size_t> Members;   // indices into Platform::Modules
+  std::vector<size_t> Members;   // indices into Platform::Modules, in interleave order
+  std::vector<uint64_t> Offsets; // where each member's part starts in its partition
   uint64_t PerModule = 0;
   uint64_t Base = 0;
 };
-
-bool IsSupportedWays(size_t Ways) {
-  switch (Ways) {
-    case 1: case 2: case 3: case 4: case 6: case 8: case 12: case 16: case 24:
-      return true;
-    default:
-      return false;
-  }
-}
 
 uint64_t AlignUp(uint64_t Value, uint64_t Alignment) {
   return (Value + Alignment - 1) / Alignment * Alignment;
 }
 
-// Modules of one die with the same partition size interleave; anything the
-// platform cannot interleave is mapped module by module.
+// Volatile partitions: the modules of one die with the same size interleave,
+// anything else is mapped module by module. App Direct: the sets the last
+// boot made, or, before the first boot, the ones it will make.
 std::vector<AddressSet> PlanAddressSets(const Platform &P) {
   std::map<uint16_t, std::vector<size_t>> ByDie;
   for (size_t I = 0; I < P.Modules.size(); ++I) {
     ByDie[LogicalSocket(P.Topo, P.Modules[I].Where)].push_back(I);
   }
   std::vector<AddressSet> Sets;
-  for (int Pass = 0; Pass < 2; ++Pass) {
-    const bool Volatile = Pass == 0;
-    for (const auto &[Die, Members] : ByDie) {
-      std::vector<size_t> Group;
-      for (size_t I : Members) {
-        const PmemModule &M = P.Modules[I];
-        if ((Volatile ? M.VolatileBytes : M.PersistentBytes) != 0) {
-          Group.push_back(I);
-        }
-      }
-      if (Group.empty()) {
-        continue;
-      }
-      const uint64_t First = Volatile ? P.Modules[Group[0]].VolatileBytes : P.Modules[Group[0]].PersistentBytes;
-      bool Uniform = IsSupportedWays(Group.size());
-      for (size_t I : Group) {
-        if ((Volatile ? P.Modules[I].VolatileBytes : P.Modules[I].PersistentBytes) != First) {
-          Uniform = false;
-        }
-      }
-      if (Uniform) {
-        AddressSet S;
-        S.Volatile = Volatile;
-        S.Proximity = Die;
-        S.Members = Group;
-        S.PerModule = First;
-        Sets.push_back(S);
-      } else {
-        for (size_t I : Group) {
-          AddressSet S;
-          S.Volatile = Volatile;
-          S.Proximity = Die;
-          S.Members = {I};
-          S.PerModule = Volatile ? P.Modules[I].VolatileBytes : P.Modules[I].PersistentBytes;
-          Sets.push_back(S);
-        }
+  for (const auto &[Die, Members] : ByDie) {
+    std::vector<size_t> Group;
+    for (size_t I : Members) {
+      if (P.Modules[I].VolatileBytes != 0) {
+        Group.push_back(I);
       }
     }
+    if (Group.empty()) {
+      continue;
+    }
+    const uint64_t First = P.Modules[Group[0]].VolatileBytes;
+    bool Uniform = IsSupportedWays(Group.size());
+    for (size_t I : Group) {
+      if (P.Modules[I].VolatileBytes != First) {
+        Uniform = false;
+      }
+    }
+    if (Uniform) {
+      AddressSet S;
+      S.Volatile = true;
+      S.Proximity = Die;
+      S.Members = Group;
+      S.Offsets.assign(Group.size(), 0);
+      S.PerModule = First;
+      Sets.push_back(S);
+    } else {
+      for (size_t I : Group) {
+        AddressSet S;
+        S.Volatile = true;
+        S.Proximity = Die;
+        S.Members = {I};
+        S.Offsets = {0};
+        S.PerModule = P.Modules[I].VolatileBytes;
+        Sets.push_back(S);
+      }
+    }
+  }
+  const std::vector<PersistentSet> Persistent = P.Booted ? P.Sets : DefaultSets(P);
+  std::map<uint16_t, size_t> ById;
+  for (size_t I = 0; I < P.Modules.size(); ++I) {
+    ById[P.Modules[I].PhysicalId] = I;
+  }
+  for (const PersistentSet &Set : Persistent) {
+    AddressSet S;
+    for (const SetMember &E : Set.Members) {
+      const auto Found = ById.find(E.PhysicalId);
+      if (Found == ById.end()) {
+        continue;   // a platform that passed validation has none such
+      }
+      S.Members.push_back(Found->second);
+      S.Offsets.push_back(E.PartitionOffset);
+    }
+    if (S.Members.empty()) {
+      continue;
+    }
+    S.Proximity = LogicalSocket(P.Topo, P.Modules[S.Members.front()].Where);
+    S.PerModule = Set.PerModule;
+    Sets.push_back(S);
   }
   uint64_t DdrMapped = 0;
   if (P.Topo.Mode == MemoryMode::AppDirect) {
@@ -152,7 +166,8 @@ std::vector<uint8_t> BuildNfit(const Platform &P) {
         Map.ControlRegionIndex = FirstControlRegion[I];
         Map.RegionSize = S.PerModule;
         Map.RegionOffset = static_cast<uint64_t>(Position) * kLineSize;
-        Map.PhysicalAddressBase = S.Volatile ? 0 : M.VolatileBytes;
+        // The persistent partition starts where the volatile one ends.
+        Map.PhysicalAddressBase = (S.Volatile ? 0 : M.VolatileBytes) + S.Offsets[Position];
         Map.InterleaveIndex = S.InterleaveIndex;
         Map.InterleaveWays = static_cast<uint16_t>(S.Members.size());
         table::Append(Table, Map);

@@ -1,6 +1,7 @@
 // The PCAT in the layout its revision selects: revisions 1 and 2, or the
 // 0x1x and 0x3x families (die SKU tables, interleave-set maps).
 #include <common/PlatformIds.h>
+#include <sim/PlatformFirmware.h>
 #include <sim/TableLayouts.h>
 #include <sim/Tables.h>
 
@@ -9,8 +10,8 @@ namespace sim {
 namespace {
 
 constexpr uint8_t kModeCapabilities = 0x07;    // 1LM, 2LM, App Direct
-constexpr uint16_t kAlignmentSize = 26;
-constexpr uint8_t kInterleave4K = 0x40;
+constexpr uint16_t kAlignmentSize = kInterleaveAlignmentShift;
+constexpr uint8_t kInterleave4K = kRecommendedInterleaveCode;
 constexpr uint16_t kMaxInterleaveSets = 0x0024; // four per die, two per module
 
 bool IsFamily3(uint8_t Revision) {
@@ -61,9 +62,17 @@ SocketFigures Figures(const Platform &P, uint16_t Socket, int Die) {
       (Cached ? F.Caching : F.Mapped) += D.Capacity;
     }
   }
+  // Volatile partitions are mapped whole, persistent ones as far as their
+  // App Direct sets reach.
+  const std::vector<PersistentSet> Sets = P.Booted ? P.Sets : DefaultSets(P);
   for (const PmemModule &M : P.Modules) {
     if (M.Where.Socket == Socket && (Die < 0 || M.Where.Die == Die)) {
-      F.Mapped += M.VolatileBytes + M.PersistentBytes;
+      F.Mapped += M.VolatileBytes;
+      for (const PersistentSet &S : Sets) {
+        for (const SetMember &E : S.Members) {
+          F.Mapped += E.PhysicalId == M.PhysicalId ? S.PerModule : 0;
+        }
+      }
     }
   }
   return F;

@@ -1,10 +1,12 @@
 #include <sim/Platform.h>
 
 #include <common/PlatformIds.h>
+#include <sim/PlatformFirmware.h>
 #include <sim/Wire.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -44,6 +46,53 @@ void CheckLocation(const Topology &T, const Location &L, const char *What) {
   if (L.Socket >= T.Sockets || L.Die >= T.DiesPerSocket || L.Controller >= T.ControllersPerDie ||
       L.Channel >= T.ChannelsPerController || L.Slot >= T.SlotsPerChannel) {
     throw Error(std::string(What) + " at " + Where(L) + " lies outside the topology");
+  }
+}
+
+// The App Direct sets of the last boot: whole members that exist, on one
+// die, inside their persistent partitions, at most two parts per module that
+// do not overlap, one index per set.
+void ValidateSets(const Platform &P) {
+  std::map<uint16_t, const PmemModule *> ById;
+  for (const PmemModule &M : P.Modules) {
+    ById[M.PhysicalId] = &M;
+  }
+  std::set<uint16_t> Indices;
+  std::map<uint16_t, std::vector<std::pair<uint64_t, uint64_t>>> Parts;
+  for (const PersistentSet &S : P.Sets) {
+    const std::string Set = "App Direct set " + std::to_string(S.Index);
+    if (!Indices.insert(S.Index).second) {
+      throw Error("two App Direct sets have the index " + std::to_string(S.Index));
+    }
+    if (!IsSupportedWays(S.Members.size()) || S.PerModule == 0) {
+      throw Error(Set + " has " + std::to_string(S.Members.size()) + " members or parts of no size");
+    }
+    int Die = -1;
+    for (const SetMember &E : S.Members) {
+      const auto Found = ById.find(E.PhysicalId);
+      if (Found == ById.end()) {
+        throw Error(Set + " names physical id " + Hex(E.PhysicalId, 4) + ", which no module has");
+      }
+      const PmemModule &M = *Found->second;
+      const int Here = LogicalSocket(P.Topo, M.Where);
+      if (Die >= 0 && Here != Die) {
+        throw Error(Set + " spans more than one die");
+      }
+      Die = Here;
+      if (E.PartitionOffset > M.PersistentBytes || S.PerModule > M.PersistentBytes - E.PartitionOffset) {
+        throw Error(Set + " does not fit the persistent partition of the module at " + Where(M.Where));
+      }
+      auto &Own = Parts[E.PhysicalId];
+      for (const auto &[Start, Size] : Own) {
+        if (E.PartitionOffset < Start + Size && Start < E.PartitionOffset + S.PerModule) {
+          throw Error(Set + " overlaps another set on the module at " + Where(M.Where));
+        }
+      }
+      Own.push_back({E.PartitionOffset, S.PerModule});
+      if (Own.size() > 2) {
+        throw Error("the module at " + Where(M.Where) + " takes part in more than two App Direct sets");
+      }
+    }
   }
 }
 
@@ -172,7 +221,7 @@ void FinishPlatform(Platform &P) {
                        (static_cast<uint32_t>(M.Where.Channel) << 4) | M.Where.Slot;
     }
     if (M.VolatileBytes == 0 && M.PersistentBytes == 0) {
-      if (P.Topo.Mode == MemoryMode::MemoryMode) {
+      if (P.Topo.FirstBoot == Provisioning::MemoryMode || P.Topo.Mode == MemoryMode::MemoryMode) {
         M.VolatileBytes = M.RawCapacity;
       } else {
         M.PersistentBytes = M.RawCapacity;
@@ -205,6 +254,9 @@ void ValidatePlatform(const Platform &P) {
   }
   if (!IsAcceptedPcatRevision(T.PcatRevision)) {
     throw Error("PCAT revision " + Hex(T.PcatRevision, 2) + " is not one the platform firmware builds");
+  }
+  if (static_cast<uint8_t>(T.Mode) > 1 || static_cast<uint8_t>(T.FirstBoot) > 2) {
+    throw Error("the memory mode or the first-boot provisioning is not one the platform knows");
   }
   if (T.PmttRevision > 2) {
     throw Error("PMTT revision must be 1, 2 or none");
@@ -240,7 +292,8 @@ void ValidatePlatform(const Platform &P) {
       throw Error("module at " + Where(M.Where) + " has a part number longer than 20 characters");
     }
     if (M.FisMajor > 99 || M.FisMinor > 99 || M.ApiMajor > 99 || M.ApiMinor > 99 || M.FwProduct > 99 ||
-        M.FwRevision > 99 || M.FwSecurity > 99 || M.FwBuild > 9999) {
+        M.FwRevision > 99 || M.FwSecurity > 99 || M.FwBuild > 9999 || M.StagedFisMajor > 99 ||
+        M.StagedFisMinor > 99) {
       throw Error("module at " + Where(M.Where) + " has a version number beyond its BCD digits");
     }
     if (M.RawCapacity == 0 || M.RawCapacity % (4 * KiB) != 0 || M.RawCapacity / (4 * KiB) > 0xFFFFFFFFull) {
@@ -272,6 +325,9 @@ void ValidatePlatform(const Platform &P) {
       throw Error("DDR module at " + Where(D.Where) + " needs a capacity of whole MiB");
     }
   }
+  if (P.Booted) {
+    ValidateSets(P);
+  }
   for (const Fault &F : P.Faults) {
     if (F.Opcode < kAnyCode || F.Opcode > 0xFF || F.SubOpcode < kAnyCode || F.SubOpcode > 0xFF) {
       throw Error("a fault names an opcode outside 0-255");
@@ -288,6 +344,9 @@ std::string DescribePlatform(const Platform &P) {
       << (T.PmttRevision == 0 ? std::string("none") : "revision " + std::to_string(T.PmttRevision))
       << ", SMBIOS " << static_cast<int>(T.SmbiosMajor) << '.' << static_cast<int>(T.SmbiosMinor) << ", mode "
       << (T.Mode == MemoryMode::AppDirect ? "App Direct" : "Memory Mode") << '\n';
+  static const char *const kProvisionings[] = {"App Direct interleaved per die", "App Direct per module",
+                                               "Memory Mode"};
+  Out << "First-boot provisioning: " << kProvisionings[static_cast<int>(T.FirstBoot) % 3] << '\n';
   static const char *const kTableNames[kTableKinds] = {"NFIT", "PCAT", "PMTT", "SMBIOS"};
   for (int I = 0; I < kTableKinds; ++I) {
     const TableOverride &O = P.Tables[I];
@@ -335,10 +394,21 @@ std::string DescribePlatform(const Platform &P) {
           << '\n';
     }
   }
-  Out << "Traffic log: " << (P.TrafficLog ? "on" : "off") << '\n';
-  if (P.RebootRequested) {
-    Out << "A reboot was requested; the simulated boot has not run.\n";
+  if (!P.Booted) {
+    Out << "The platform has not booted yet.\n";
+  } else if (P.Sets.empty()) {
+    Out << "App Direct sets: none\n";
+  } else {
+    Out << "App Direct sets:\n";
+    for (const PersistentSet &S : P.Sets) {
+      Out << "  index " << S.Index << "  " << S.Members.size() << " way(s) x " << S.PerModule / MiB << " MiB  ids";
+      for (const SetMember &E : S.Members) {
+        Out << ' ' << Hex(E.PhysicalId, 4) << '@' << E.PartitionOffset / MiB << "M";
+      }
+      Out << '\n';
+    }
   }
+  Out << "Traffic log: " << (P.TrafficLog ? "on" : "off") << '\n';
   return Out.str();
 }
 

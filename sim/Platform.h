@@ -39,6 +39,14 @@ struct Location {
 
 enum class MemoryMode : uint8_t { AppDirect = 0, MemoryMode = 1 };
 
+// How the first boot of a new platform configures modules that no
+// configuration input has reached yet.
+enum class Provisioning : uint8_t {
+  Interleaved = 0,   // all persistent, one App Direct interleave set per die
+  Persistent = 1,    // all persistent, each module an App Direct set of its own
+  MemoryMode = 2,    // all volatile
+};
+
 struct Topology {
   uint16_t Sockets = 2;
   uint16_t DiesPerSocket = 1;
@@ -49,7 +57,8 @@ struct Topology {
   uint8_t PmttRevision = 2;        // 1 or 2; 0 means the platform has no PMTT
   uint8_t SmbiosMajor = 3;
   uint8_t SmbiosMinor = 2;
-  MemoryMode Mode = MemoryMode::AppDirect;
+  MemoryMode Mode = MemoryMode::AppDirect;   // the current one; each boot sets it from the partitions
+  Provisioning FirstBoot = Provisioning::Interleaved;
   bool PcatExtraTables = false;    // the validation-interface and attributes sub-tables
   uint32_t LargePayloadMax = 1 * 1024 * 1024;
   uint32_t LargeChunkSize = 4096;
@@ -121,9 +130,12 @@ struct PmemModule {
   uint8_t ApiMinor = 3;
   uint16_t ControllerRevisionId = 0x0010;
 
-  // Current configuration (partition sizes in bytes).
+  // Current configuration: partition sizes in bytes (the persistent
+  // partition starts where the volatile one ends), and the status the
+  // platform firmware gave it at the last boot.
   uint64_t VolatileBytes = 0;
   uint64_t PersistentBytes = 0;
+  uint8_t ConfigStatus = 1;
 
   // Boot status register and interfaces.
   uint64_t Bsr = 0x00000004181500F0ull;
@@ -206,6 +218,8 @@ struct PmemModule {
   uint8_t StagedRevision = 0;
   uint8_t StagedSecurity = 0;
   uint16_t StagedBuild = 0;
+  uint8_t StagedFisMajor = 0;      // the image's interface version; 0 when it names none
+  uint8_t StagedFisMinor = 0;
   uint8_t LastUpdateStatus = 0;
   uint8_t Activatable = 0;
   uint8_t QuiesceRequired = 1;
@@ -270,6 +284,27 @@ struct TableOverride {
   std::vector<uint8_t> Bytes;   // what the firmware-table query returns
 };
 
+// One member of an App Direct interleave set: the module by its physical id
+// and where its part starts in its persistent partition.
+struct SetMember {
+  uint16_t PhysicalId = 0;
+  uint64_t PartitionOffset = 0;
+
+  bool operator==(const SetMember &) const = default;
+};
+
+// One App Direct interleave set as the platform firmware mapped it at the
+// last boot. The system physical addresses follow from the list's order.
+struct PersistentSet {
+  uint16_t Index = 0;              // its InterleaveSetIndex in the configuration data
+  uint8_t ChannelCode = 0x40;      // channel interleave format or size code
+  uint8_t ImcCode = 0x40;          // memory-controller interleave format or size code
+  uint64_t PerModule = 0;          // bytes each member contributes
+  std::vector<SetMember> Members;  // in interleave order
+
+  bool operator==(const PersistentSet &) const = default;
+};
+
 struct Platform {
   Topology Topo;
   std::vector<PmemModule> Modules;   // in slot order
@@ -277,7 +312,11 @@ struct Platform {
   std::vector<Fault> Faults;
   std::array<TableOverride, kTableKinds> Tables;
   bool TrafficLog = false;           // append every request to the state directory's traffic log
-  bool RebootRequested = false;
+  // False until the first boot laid out the address space and wrote the
+  // modules' current configurations; until then the tables show what the
+  // first boot will make.
+  bool Booted = false;
+  std::vector<PersistentSet> Sets;   // the App Direct sets of the last boot
   uint64_t Revision = 0;             // counts saved changes
 };
 
@@ -304,8 +343,9 @@ Platform DefaultPlatform();
 PmemModule DefaultModule();
 DdrModule DefaultDdr();
 
-// Assigns physical ids, applies the configuration mode to the partition
+// Assigns physical ids, applies the first-boot provisioning to the partition
 // sizes of modules that have none yet, and checks the model; throws Error.
+// The platform has not booted yet (see PlatformFirmware.h).
 void FinishPlatform(Platform &P);
 
 // Checks the invariants the firmware and tables rely on; throws Error.

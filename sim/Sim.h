@@ -12,6 +12,7 @@
 #define SIM_SIM_H_
 
 #include <sim/Platform.h>
+#include <sim/PlatformFirmware.h>
 
 #include <cstdint>
 #include <string>
@@ -47,9 +48,15 @@ void UseStateDirectory(const std::string &Directory);
 Platform &CurrentPlatform();
 void PlatformChanged();
 
-// Replaces the platform (after FinishPlatform/validation) and drops the
-// modules' per-process sessions.
+// Replaces the platform (after FinishPlatform/validation; a platform that
+// has not booted yet boots for the first time) and drops the modules'
+// per-process sessions.
 void ReplacePlatform(Platform P);
+
+// A reboot of the platform: its firmware's boot (see PlatformFirmware.h),
+// the modules' per-process sessions dropped, the tables made anew. Throws
+// Error when the state cannot be read; the platform is unchanged then.
+BootReport Reboot();
 
 // Writes the state when it changed; throws Error on failure.
 void Flush();

@@ -14,7 +14,7 @@ namespace sim {
 namespace {
 
 constexpr char kMagic[8] = {'D', 'I', 'M', 'S', 'I', 'M', 'S', 'T'};
-constexpr uint32_t kFormatVersion = 1;
+constexpr uint32_t kFormatVersion = 2;
 constexpr size_t kHeadSize = 32;
 constexpr uint32_t kPartitionMax = 128 * 1024;
 
@@ -176,6 +176,8 @@ template <class A> void Visit(A &Ar, PmemModule &M);
 template <class A> void Visit(A &Ar, DdrModule &D);
 template <class A> void Visit(A &Ar, Fault &F);
 template <class A> void Visit(A &Ar, TableOverride &T);
+template <class A> void Visit(A &Ar, SetMember &E);
+template <class A> void Visit(A &Ar, PersistentSet &S);
 template <class A> void Visit(A &Ar, Platform &P);
 
 template <class A, class T, size_t N>
@@ -222,6 +224,7 @@ void Visit(A &Ar, Topology &T) {
   Ar(T.SmbiosMajor);
   Ar(T.SmbiosMinor);
   Ar(T.Mode);
+  Ar(T.FirstBoot);
   Ar(T.PcatExtraTables);
   Ar(T.LargePayloadMax);
   Ar(T.LargeChunkSize);
@@ -290,6 +293,7 @@ void Visit(A &Ar, PmemModule &M) {
   Ar(M.ControllerRevisionId);
   Ar(M.VolatileBytes);
   Ar(M.PersistentBytes);
+  Ar(M.ConfigStatus);
   Ar(M.Bsr);
   Ar(M.DdrtDown);
   Ar(M.SmbusDown);
@@ -350,6 +354,8 @@ void Visit(A &Ar, PmemModule &M) {
   Ar(M.StagedRevision);
   Ar(M.StagedSecurity);
   Ar(M.StagedBuild);
+  Ar(M.StagedFisMajor);
+  Ar(M.StagedFisMinor);
   Ar(M.LastUpdateStatus);
   Ar(M.Activatable);
   Ar(M.QuiesceRequired);
@@ -401,6 +407,21 @@ void Visit(A &Ar, TableOverride &T) {
 }
 
 template <class A>
+void Visit(A &Ar, SetMember &E) {
+  Ar(E.PhysicalId);
+  Ar(E.PartitionOffset);
+}
+
+template <class A>
+void Visit(A &Ar, PersistentSet &S) {
+  Ar(S.Index);
+  Ar(S.ChannelCode);
+  Ar(S.ImcCode);
+  Ar(S.PerModule);
+  VisitList(Ar, S.Members);
+}
+
+template <class A>
 void Visit(A &Ar, Platform &P) {
   Visit(Ar, P.Topo);
   VisitList(Ar, P.Modules);
@@ -408,7 +429,8 @@ void Visit(A &Ar, Platform &P) {
   VisitList(Ar, P.Faults);
   Visit(Ar, P.Tables);
   Ar(P.TrafficLog);
-  Ar(P.RebootRequested);
+  Ar(P.Booted);
+  VisitList(Ar, P.Sets);
   Ar(P.Revision);
 }
 

@@ -1,5 +1,6 @@
 // Loading, saving and the control API of the simulator's state.
 #include <sim/Keeper.h>
+#include <sim/PlatformFirmware.h>
 #include <sim/Sim.h>
 #include <sim/SimOs.h>
 #include <sim/Tables.h>
@@ -80,18 +81,27 @@ void Load(Keeper &K) {
       Found = os::ReadWholeFile(StatePath, Bytes);
     }
     if (!Found) {
-      K.Current = std::make_unique<Platform>(DefaultPlatform());
+      Platform Fresh = DefaultPlatform();
+      FirstBoot(Fresh);
+      K.Current = std::make_unique<Platform>(std::move(Fresh));
       Index(K);
       K.Dirty = true;
       WriteState(K);
       return;
     }
+    Platform Loaded;
+    bool BootedNow = false;
     try {
-      K.Current = std::make_unique<Platform>(DecodeState(Bytes));
+      Loaded = DecodeState(Bytes);
+      // A platform saved before its first boot boots now.
+      BootedNow = !Loaded.Booted;
+      FirstBoot(Loaded);
     } catch (const Error &E) {
       throw Error("the state file " + StatePath + " is damaged: " + E.what() +
                   ". Remove it, or run \"dimcfg-sim create\", for a new platform.");
     }
+    K.Current = std::make_unique<Platform>(std::move(Loaded));
+    K.Dirty = BootedNow;
     Index(K);
   } catch (const Error &E) {
     if (!K.Current) {
@@ -256,6 +266,7 @@ void PlatformChanged() {
 
 void ReplacePlatform(Platform P) {
   ValidatePlatform(P);
+  FirstBoot(P);
   Keeper &K = State();
   std::lock_guard<std::recursive_mutex> Guard(K.Mutex);
   K.Loaded = true;
@@ -265,6 +276,24 @@ void ReplacePlatform(Platform P) {
   detail::Index(K);
   K.Dirty = true;
   detail::NoteChange(K, true);
+}
+
+BootReport Reboot() {
+  Keeper &K = State();
+  std::lock_guard<std::recursive_mutex> Guard(K.Mutex);
+  const Platform *Current = detail::LoadedPlatform(K);
+  if (Current == nullptr) {
+    throw Error(K.LoadError);
+  }
+  // The boot works on a copy, so that a failure leaves the platform as it was.
+  Platform Next = *Current;
+  BootReport Report = BootPlatform(Next);
+  *K.Current = std::move(Next);
+  K.Sessions.clear();
+  detail::Index(K);
+  K.Dirty = true;
+  detail::NoteChange(K, true);
+  return Report;
 }
 
 void Flush() {

@@ -30,7 +30,7 @@ const char kUsage[] =
     "  table reset NAME|all          publish the generated table again\n"
     "  table dump NAME FILE          write the published table to FILE\n"
     "  traffic on|off|show|clear     the traffic log of the state directory\n"
-    "  reboot                        ask for a reboot of the platform\n"
+    "  reboot                        reboot the platform: apply configuration inputs, activate staged firmware\n"
     "\n"
     "The state directory is DIMCFG_SIM_DIR, else dimcfg-sim under XDG_STATE_HOME or HOME/.local/state.\n";
 
@@ -255,11 +255,13 @@ int TrafficCommand(const std::vector<std::string> &Args) {
 }
 
 int Reboot() {
-  sim::CurrentPlatform().RebootRequested = true;
-  sim::PlatformChanged();
+  const sim::BootReport Report = sim::Reboot();
   sim::Flush();
-  std::printf("Reboot requested. The simulated platform firmware's boot is not built yet: no configuration "
-              "input was applied and no staged firmware was activated.\n");
+  std::printf("Rebooted the platform.%s\n",
+              Report.Events.empty() ? " No configuration input or staged firmware was waiting." : "");
+  for (const sim::BootEvent &E : Report.Events) {
+    std::printf("  0x%04x: %s\n", static_cast<unsigned>(E.DeviceHandle), E.Text.c_str());
+  }
   return 0;
 }
 

@@ -151,14 +151,17 @@ TEST_F(ModuleCommandsTest, PlatformConfigurationPartitionsStoreBytesForBytes) {
     ASSERT_EQ(Size.General, 0);
     EXPECT_EQ(Get32(Size.Data.data()), 128u * 1024u);
   }
-  // A 64-byte write at offset 64 shows in the 128-byte read at 0.
+  // Past the configuration tables of the first boot, a 64-byte write at
+  // offset 0x1040 shows in the 128-byte read at 0x1000.
   std::vector<uint8_t> Write = Payload({1, 1});
-  Put32(Write.data() + 2, 64);
+  Put32(Write.data() + 2, 0x1040);
   for (int I = 0; I < 64; ++I) {
     Write[64 + I] = static_cast<uint8_t>(0xA0 + I);
   }
   ASSERT_EQ(Send(H, 0x07, 0x01, Write).General, 0);
-  const Reply Read = Send(H, 0x06, 0x01, Payload({1, 1}));
+  std::vector<uint8_t> At = Payload({1, 1});
+  Put32(At.data() + 2, 0x1000);
+  const Reply Read = Send(H, 0x06, 0x01, At);
   ASSERT_EQ(Read.General, 0);
   EXPECT_EQ(std::vector<uint8_t>(Read.Data.begin(), Read.Data.begin() + 64), std::vector<uint8_t>(64, 0));
   EXPECT_EQ(std::vector<uint8_t>(Read.Data.begin() + 64, Read.Data.end()),

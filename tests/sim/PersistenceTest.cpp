@@ -1,7 +1,7 @@
 // The state directory: created on first use, read once per process,
 // written atomically and only after a change, damage reported clearly; and
 // the control program working on it.
-#include "SimTestSupport.h"
+#include "BootTestSupport.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +43,7 @@ TEST_F(PersistenceTest, DefaultPlatformIsSavedOnFirstUse) {
 
 TEST_F(PersistenceTest, EverythingSurvivesEncodingAndDecoding) {
   sim::Platform P = sim::DefaultPlatform();
+  sim::FirstBoot(P);
   sim::PmemModule &M = P.Modules[3];
   M.Pcd1[0] = 1;
   M.Pcd1[70000] = 0xAB;
@@ -65,6 +66,8 @@ TEST_F(PersistenceTest, EverythingSurvivesEncodingAndDecoding) {
   EXPECT_EQ(Back.Modules[3].Pcd1[70000], 0xAB);
   EXPECT_EQ(Back.Modules[3].Pcd2.size(), 4096u);
   EXPECT_EQ(Back.Faults.at(0).Remaining, 4);
+  EXPECT_TRUE(Back.Booted);
+  EXPECT_EQ(Back.Sets, P.Sets);
   // Partitions are stored without their trailing zeros.
   EXPECT_LT(Bytes.size(), 100u * 1024u);
 }
@@ -103,6 +106,10 @@ TEST_F(PersistenceTest, DamagedStateIsReportedAndServesNothing) {
   Version[8] = 9;
   Cases.push_back({"version", Version, "format version 9"});
   Cases.push_back({"inconsistent", sim::EncodeState(Inconsistent), "repeated physical id"});
+  sim::Platform Unmapped = sim::DefaultPlatform();
+  sim::FirstBoot(Unmapped);
+  Unmapped.Sets[1].Members[2].PhysicalId = 0x0999;
+  Cases.push_back({"set of a missing module", sim::EncodeState(Unmapped), "which no module has"});
   sim::ReportStateErrors(false);
   for (const Case &C : Cases) {
     WriteState(C.Bytes);
@@ -145,6 +152,7 @@ TEST_F(PersistenceTest, ChangesOfOneProcessReachTheNext) {
     // Another process: a fresh start on the same directory.
     sim::Forget();
     std::vector<uint8_t> Write = Payload({1, 1});
+    Put32(Write.data() + 2, 0x1000);   // past the configuration tables
     for (int I = 0; I < 64; ++I) {
       Write[64 + I] = static_cast<uint8_t>(I + 1);
     }
@@ -156,10 +164,10 @@ TEST_F(PersistenceTest, ChangesOfOneProcessReachTheNext) {
     std::exit(Ok ? 0 : 1);
   }
   Wait(Child);
-  EXPECT_EQ(Module().Pcd1[0], 0);  // this process read its state once, before
+  EXPECT_EQ(Module().Pcd1[0x1000], 0);  // this process read its state once, before
   sim::Forget();
-  EXPECT_EQ(Module().Pcd1[0], 1);
-  EXPECT_EQ(Module().Pcd1[63], 64);
+  EXPECT_EQ(Module().Pcd1[0x1000], 1);
+  EXPECT_EQ(Module().Pcd1[0x103F], 64);
   EXPECT_TRUE(Module().InjectedTemperatureOn);
   EXPECT_EQ(Get16(Send(Handle(), 0x08, 0x00).Data.data() + 12), 0x0500);
 }
@@ -269,8 +277,32 @@ TEST_F(ControlProgramTest, TablesTrafficAndReboot) {
   ASSERT_EQ(Run("traffic show", &Out), 0);
   EXPECT_NE(Out.find("0x01:0x00"), std::string::npos) << Out;
   ASSERT_EQ(Run("reboot", &Out), 0);
-  EXPECT_NE(Out.find("not built yet"), std::string::npos) << Out;
+  EXPECT_NE(Out.find("Rebooted the platform"), std::string::npos) << Out;
   ASSERT_EQ(Run("table reset all", &Out), 0) << Out;
+}
+
+TEST_F(ControlProgramTest, RebootAppliesWhatAnotherProcessWrote) {
+  const std::string Description = (std::filesystem::path(Directory) / "two.txt").string();
+  std::ofstream(Description) << "sockets = 1\ncontrollers = 1\nchannels = 2\n";
+  std::string Out;
+  ASSERT_EQ(Run("create '" + Description + "'", &Out), 0) << Out;
+  sim::Forget();
+  InputSpec Spec;
+  Spec.Sequence = 3;
+  Spec.Sets = {{2, {0, 1}, 64 * sim::GiB, 0}};
+  for (size_t I = 0; I < 2; ++I) {
+    ASSERT_TRUE(SendInput(Handle(I), MakeInput(sim::CurrentPlatform(), Spec, 0x12)));
+  }
+  sim::Flush();
+  ASSERT_EQ(Run("reboot", &Out), 0) << Out;
+  EXPECT_NE(Out.find("0x0001: configuration input 3 applied"), std::string::npos) << Out;
+  EXPECT_NE(Out.find("0x0011: configuration input 3 applied"), std::string::npos) << Out;
+  sim::Forget();
+  ASSERT_EQ(sim::CurrentPlatform().Sets.size(), 1u);
+  EXPECT_EQ(sim::CurrentPlatform().Sets[0].Index, 2);
+  EXPECT_EQ(sim::CurrentPlatform().Sets[0].PerModule, 64 * sim::GiB);
+  ASSERT_EQ(Run("show", &Out), 0);
+  EXPECT_NE(Out.find("index 2  2 way(s) x 65536 MiB"), std::string::npos) << Out;
 }
 
 TEST_F(ControlProgramTest, BadUsageAndDamagedState) {

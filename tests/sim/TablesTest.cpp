@@ -477,6 +477,7 @@ TEST_F(TablesTest, DescriptionErrorsNameTheLine) {
       {"slot 0.0.0.0.1 = pmem part-number=ABCDEFGHIJKLMNOPQRSTU\n", "part number longer than 20"},
       {"just words\n", "bad:1: expected \"key = value\""},
       {"slot 0.0.0.0.0 = empty capacity=1G\n", "an empty slot takes no settings"},
+      {"provisioning = mixed\n", "bad:1: provisioning is interleaved, persistent or memorymode"},
   };
   for (const Case &C : Cases) {
     try {
