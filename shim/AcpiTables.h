@@ -37,17 +37,20 @@ typedef struct {
 static_assert (sizeof (SMBIOS_VERSION) == 2, "SMBIOS version is two bytes");
 
 /**
-  The SMBIOS structure table, read from the platform once per process.
+  The SMBIOS structure table, read from the platform once per process (in
+  playback from the session instead). While a session records, every call
+  stores the table in it again.
 
   @param[out] pFirst    The first structure.
   @param[out] pBound    Just past the table.
   @param[out] pVersion  The SMBIOS version.
 
   @retval EFI_SUCCESS            The outputs are given.
-  @retval EFI_END_OF_FILE        There is no table to be had.
+  @retval EFI_END_OF_FILE        There is no table to be had, or the session's
+                                 table is empty, above 10,240 bytes or longer
+                                 than its record.
   @retval EFI_INVALID_PARAMETER  A NULL output.
-  @retval EFI_UNSUPPORTED        A recording or playback session is active;
-                                 this build has no session yet.
+  @retval others                 Recording failed; the outputs are given.
 **/
 EFI_STATUS
 GetFirstAndBoundSmBiosStructPointer (
@@ -57,14 +60,15 @@ GetFirstAndBoundSmBiosStructPointer (
   );
 
 /**
-  Fetches NFIT, PCAT and PMTT at driver binding start. A missing PMTT alone
-  is no failure. The parse into the driver data joins with the module core;
-  until then the tables are fetched and released again.
+  Fetches NFIT, PCAT and PMTT at driver binding start: from the session in
+  playback, else from the platform, and while a session records into it as
+  well. A missing PMTT alone is no failure. The parse into the driver data
+  joins with the module core; until then the tables are fetched and released
+  again.
 
-  @retval EFI_SUCCESS      NFIT and PCAT were fetched.
-  @retval EFI_NOT_FOUND    NFIT or PCAT cannot be had.
-  @retval EFI_UNSUPPORTED  A recording or playback session is active; this
-                           build has no session yet.
+  @retval EFI_SUCCESS    NFIT and PCAT were fetched.
+  @retval EFI_NOT_FOUND  NFIT or PCAT cannot be had, or cannot be taken from
+                         or stored into the session.
 **/
 EFI_STATUS
 initAcpiTables (

@@ -12,14 +12,20 @@
 /**
   Sends pCmd to the module device DeviceHandle: DimmID holds the handle for
   the time of the operating-system call and is put back afterwards, also on
-  failure.
+  failure. While a session records, the command is stored with its answer
+  (a failure to store it is logged and changes nothing); while one plays
+  back, the answer comes from the next recorded command and no device is
+  touched.
 
   @retval EFI_SUCCESS            The module carried the command out.
   @retval EFI_DEVICE_ERROR       It failed; Status and DsmStatus say how (both
                                  0 when the module was not reached).
   @retval EFI_INVALID_PARAMETER  pCmd is NULL.
-  @retval EFI_UNSUPPORTED        A recording or playback session is active;
-                                 this build has no session yet.
+  @retval EFI_LOAD_ERROR         Playback: the next recorded command is
+                                 another one, or its record is damaged.
+  @retval others                 Playback: the recorded status, or
+                                 EFI_NOT_FOUND when no recorded command is
+                                 left.
 **/
 EFI_STATUS
 DefaultPassThruOnDevice (

@@ -1,8 +1,14 @@
-// The firmware tables as the driver sees them, on scripted firmware.
+// The firmware tables as the driver sees them, on scripted firmware, also
+// while a session records or plays back.
 
 #include <shim/AcpiTables.h>
+#include <common/PbrRecords.h>
 #include <os/Os.h>
+#include <shim/DebugLogInternal.h>
 #include <shim/Pool.h>
+
+#include "common/PbrTestSupport.h"
+#include "shim/OutputCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +29,14 @@ protected:
   }
   void TearDown () override {
     gOsGetSystemFirmwareTable = mSaved;
+    ForgetSmbios ();
+    sCurrent = nullptr;
+    pbrtest::ResetContext (gPbrContext);
+  }
+
+  static void ForgetSmbios () {
     ReleasePool (gOsSmbiosTable.pTable);
     gOsSmbiosTable = {};
-    sCurrent       = nullptr;
   }
 
   static UINT32 Query (UINT32 Provider, UINT32 TableId, VOID *pBuffer, UINT32 BufferSize) {
@@ -41,12 +52,36 @@ protected:
     return static_cast<UINT32>(Table.size ());
   }
 
-  void AddAcpi (const char *Signature) {
+  void AddAcpi (const char *Signature, size_t Size = 36) {
     UINT32 Id;
     std::memcpy (&Id, Signature, 4);
     Bytes Table (Signature, Signature + 4);
-    Table.resize (36, 0);
+    Table.resize (Size, static_cast<uint8_t>(Size));
     mTables[{ OS_FIRMWARE_PROVIDER_ACPI, Id }] = Table;
+  }
+
+  // An SMBIOS table of Length bytes, version 3.4.
+  void AddSmbios (size_t Length) {
+    Bytes Data = { 0, 3, 4, 0, 0, 0, 0, 0 };
+    const UINT32 Length32 = static_cast<UINT32>(Length);
+    std::memcpy (&Data[4], &Length32, 4);
+    for (size_t Index = 0; Index < Length; Index++) {
+      Data.push_back (static_cast<uint8_t>(Index * 5));
+    }
+    mTables[{ OS_FIRMWARE_PROVIDER_RSMB, 0 }] = Data;
+  }
+
+  static Bytes Recorded (UINT32 Signature) {
+    VOID   *pData = nullptr;
+    UINT32 Size   = 0;
+    EXPECT_EQ (PbrGetData (Signature, 0, &pData, &Size, nullptr), EFI_SUCCESS);
+    Bytes Result (static_cast<UINT8 *>(pData), static_cast<UINT8 *>(pData) + Size);
+    ReleasePool (pData);
+    return Result;
+  }
+
+  static void StartPlayback () {
+    gPbrContext.Mode = PBR_MODE_PLAYBACK;
   }
 
   static inline FirmwareTableFixture *sCurrent = nullptr;
@@ -113,6 +148,130 @@ TEST_F (AcpiTables, NfitAndPcatAreNeededPmttIsNot) {
     }
     EXPECT_EQ (initAcpiTables (), Each.Expected);
   }
+}
+
+TEST_F (AcpiTables, RecordingStoresEachTableAsFetched) {
+  AddAcpi ("NFIT", 200);
+  AddAcpi ("PCAT", 80);
+  AddAcpi ("PMTT", 60);
+  AddSmbios (4000);
+  gPbrContext.Mode = PBR_MODE_RECORD;
+
+  ASSERT_EQ (initAcpiTables (), EFI_SUCCESS);
+  EXPECT_EQ (Recorded (PBR_NFIT_SIG), (mTables[{ OS_FIRMWARE_PROVIDER_ACPI, OS_ACPI_TABLE_NFIT }]));
+  EXPECT_EQ (Recorded (PBR_PCAT_SIG), (mTables[{ OS_FIRMWARE_PROVIDER_ACPI, OS_ACPI_TABLE_PCAT }]));
+  EXPECT_EQ (Recorded (PBR_PMTT_SIG), (mTables[{ OS_FIRMWARE_PROVIDER_ACPI, OS_ACPI_TABLE_PMTT }]));
+
+  // The SMBIOS record: u64 length, minor, major, the table, six unused bytes.
+  SMBIOS_STRUCTURE_POINTER First, Bound;
+  SMBIOS_VERSION           Version;
+  ASSERT_EQ (GetFirstAndBoundSmBiosStructPointer (&First, &Bound, &Version), EFI_SUCCESS);
+  const Bytes Smbios = Recorded (PBR_SMBIOS_SIG);
+  ASSERT_EQ (Smbios.size (), 4016u);
+  UINT64 Length;
+  std::memcpy (&Length, Smbios.data (), 8);
+  EXPECT_EQ (Length, 4000u);
+  EXPECT_EQ (Smbios[8], 4);
+  EXPECT_EQ (Smbios[9], 3);
+  EXPECT_EQ (Bytes (Smbios.begin () + 10, Smbios.begin () + 4010), Bytes (First.Raw, Bound.Raw));
+  EXPECT_EQ (Bytes (Smbios.begin () + 4010, Smbios.end ()), Bytes (6, 0));
+}
+
+TEST_F (AcpiTables, PlaybackTakesTheTablesFromTheSessionOnly) {
+  AddAcpi ("NFIT", 200);
+  AddAcpi ("PCAT", 80);
+  AddSmbios (300);
+  gPbrContext.Mode = PBR_MODE_RECORD;
+  ASSERT_EQ (initAcpiTables (), EFI_SUCCESS);
+  SMBIOS_STRUCTURE_POINTER First, Bound;
+  SMBIOS_VERSION           Version;
+  ASSERT_EQ (GetFirstAndBoundSmBiosStructPointer (&First, &Bound, &Version), EFI_SUCCESS);
+  const Bytes Table (First.Raw, Bound.Raw);
+
+  StartPlayback ();
+  ForgetSmbios ();
+  mTables.clear ();
+  mQueries = 0;
+  OutputCapture Output;
+  // No PMTT was recorded: that alone is no failure.
+  EXPECT_EQ (initAcpiTables (), EFI_SUCCESS);
+  EXPECT_EQ (Output.Text (), "Failed to GET smbios\nFailed to record PMTT");
+  ASSERT_EQ (GetFirstAndBoundSmBiosStructPointer (&First, &Bound, &Version), EFI_SUCCESS);
+  EXPECT_EQ (Bytes (First.Raw, Bound.Raw), Table);
+  EXPECT_EQ (Version.Major, 3);
+  EXPECT_EQ (Version.Minor, 4);
+  EXPECT_EQ (mQueries, 0);
+
+  // Without an NFIT in the session.
+  pbrtest::ResetContext (gPbrContext);
+  StartPlayback ();
+  Output.Clear ();
+  EXPECT_EQ (initAcpiTables (), EFI_NOT_FOUND);
+  EXPECT_NE (Output.Text ().find ("Failed to record NFIT"), std::string::npos);
+  EXPECT_NE (Output.Text ().find ("Failed to record PCAT"), std::string::npos);
+  EXPECT_EQ (mQueries, 0);
+}
+
+TEST_F (AcpiTables, SessionThatCannotTakeTheTablesFailsThem) {
+  AddAcpi ("NFIT");
+  AddAcpi ("PCAT");
+  AddAcpi ("PMTT");
+  AddSmbios (40);
+  gPbrContext.Mode = PBR_MODE_RECORD;
+  const UINT8 Byte = 0;
+  for (UINT32 Signature = 1; Signature <= MAX_PARTITIONS; Signature++) {
+    ASSERT_EQ (PbrSetData (Signature, &Byte, 1, TRUE, nullptr, nullptr), EFI_SUCCESS);
+  }
+  OutputCapture Output;
+  EXPECT_EQ (initAcpiTables (), EFI_NOT_FOUND);
+  EXPECT_EQ (Output.Text (), "Failed to record NFITFailed to record PCATFailed to record PMTT");
+
+  Output.Clear ();
+  SMBIOS_STRUCTURE_POINTER First{}, Bound{};
+  SMBIOS_VERSION           Version{};
+  EXPECT_EQ (GetFirstAndBoundSmBiosStructPointer (&First, &Bound, &Version), EFI_OUT_OF_RESOURCES);
+  EXPECT_EQ (Output.Text (), "Failed to record SMBIOS2");
+  // The table is given all the same.
+  EXPECT_EQ (Bound.Raw - First.Raw, 40);
+  EXPECT_EQ (Version.Major, 3);
+}
+
+TEST_F (AcpiTables, DamagedSmbiosRecordOfASessionIsRefused) {
+  struct Case {
+    const char *Name;
+    Bytes       Record;
+    const char *Error;
+  };
+  auto Head = [] (UINT64 Length, size_t Size) {
+    Bytes Record (Size, 0x11);
+    std::memcpy (Record.data (), &Length, 8);
+    return Record;
+  };
+  const Case Cases[] = {
+    { "length above 10,240", Head (20000, 20016), "Invalid PBR SMBIOS table size - 20000." },
+    { "length 0", Head (0, 16), "Invalid PBR SMBIOS table size - 0." },
+    { "length beyond the record", Head (100, 50), "Invalid PBR SMBIOS table size - 100 (record of 50 bytes)." },
+    { "record shorter than its head", Head (4, 9), "Invalid PBR SMBIOS table size - 0." },
+    { "empty record", Bytes (), "Failed to retrieve smbios table" },
+  };
+  DebugLogSetState (TRUE, 1, 1);
+  for (const Case &Each : Cases) {
+    SCOPED_TRACE (Each.Name);
+    pbrtest::ResetContext (gPbrContext);
+    gPbrContext.Mode = PBR_MODE_RECORD;
+    ASSERT_EQ (PbrSetData (PBR_SMBIOS_SIG, Each.Record.data (), static_cast<UINT32>(Each.Record.size ()), TRUE,
+                           nullptr, nullptr), EFI_SUCCESS);
+    StartPlayback ();
+    OutputCapture Output;
+    SMBIOS_STRUCTURE_POINTER First, Bound;
+    SMBIOS_VERSION           Version;
+    EXPECT_EQ (GetFirstAndBoundSmBiosStructPointer (&First, &Bound, &Version), EFI_END_OF_FILE);
+    const std::string Text = Output.Text ();
+    EXPECT_NE (Text.find (Each.Error), std::string::npos) << Text;
+    EXPECT_EQ (Text.find ("NVDIMM-ERR"), Text.rfind ("NVDIMM-ERR")) << Text;
+    EXPECT_EQ (gOsSmbiosTable.pTable, nullptr);
+  }
+  EXPECT_EQ (mQueries, 0);
 }
 
 }  // namespace

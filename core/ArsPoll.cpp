@@ -1,0 +1,55 @@
+/** @file
+  Waiting for the module's address-range-scrub control operation to end.
+**/
+
+#include <core/FwCmd.h>
+#include <core/FwCmds.h>
+#include <shim/BootServices.h>
+#include <shim/DebugLog.h>
+#include <shim/Pool.h>
+
+#define ARS_POLL_INTERVAL_US      100000u
+#define MICROSECONDS_PER_SECOND   1000000u
+#define LONG_OP_STATUS_OFFSET     8
+#define LONG_OP_STATUS_BUSY       5
+
+EFI_STATUS
+PollOnArsDeviceBusy (
+  IN DIMM    *pDimm,
+  IN UINT32  TimeoutSeconds
+  )
+{
+  EFI_STATUS  ReturnCode;
+  UINT32      Polls;
+  UINT32      Index;
+  UINT8       FisStatus;
+  UINT8       LongOpStatus[FW_CMD_SMALL_PAYLOAD_SIZE];
+
+  if (pDimm == NULL) {
+    return EFI_INVALID_PARAMETER;
+  }
+  // 32-bit arithmetic, as the module firmware's tools count it.
+  Polls = (UINT32)(TimeoutSeconds * MICROSECONDS_PER_SECOND) / ARS_POLL_INTERVAL_US;
+  if (Polls == 0) {
+    return EFI_INVALID_PARAMETER;
+  }
+
+  for (Index = 0; Index < Polls; Index++) {
+    ZeroBytes (LongOpStatus, sizeof (LongOpStatus));
+    FisStatus  = 0;
+    ReturnCode = FwCmdGetLongOperationStatus (pDimm, &FisStatus, LongOpStatus);
+    if (EFI_ERROR (ReturnCode)) {
+      NVDIMM_ERR ("Error occurred while polling for ARS enable/disable state.\n");
+      return ReturnCode;
+    }
+    if (LongOpStatus[0] != PtSetFeatures || LongOpStatus[1] != SubopAddressRangeScrub) {
+      NVDIMM_ERR ("Unexpected opcode/subopcodes retrieved with Get Long Op Status\n");
+      return EFI_DEVICE_ERROR;
+    }
+    if (LongOpStatus[LONG_OP_STATUS_OFFSET] != LONG_OP_STATUS_BUSY) {
+      return EFI_SUCCESS;
+    }
+    gBootServices->Stall (ARS_POLL_INTERVAL_US);
+  }
+  return EFI_TIMEOUT;
+}

@@ -1,0 +1,134 @@
+/** @file
+  Builders of the security questions: security info, the opt-in state of
+  one code, and the access restriction of one command.
+**/
+
+#include <core/FwCmds.h>
+
+#include <common/Utility.h>
+#include <core/FwCmdBuilder.h>
+#include <core/FwCmdPayloads.h>
+#include <shim/DebugLog.h>
+#include <shim/Pool.h>
+
+/// The one opt-in code that modules below FIS 2.3 answer.
+#define OPT_IN_CODE_S3_RESUME  3
+
+EFI_STATUS
+FwCmdGetSecurityInfo (
+  IN  DIMM   *pDimm,
+  OUT UINT8  *pSecurityPayload
+  )
+{
+  EFI_STATUS  ReturnCode;
+  FW_CMD      *pFwCmd;
+
+  if (pDimm == NULL || pSecurityPayload == NULL) {
+    return EFI_INVALID_PARAMETER;
+  }
+  pFwCmd = NewFwCmd (pDimm, PtGetSecInfo, SubopGetSecState);
+  if (pFwCmd == NULL) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+
+  pFwCmd->OutputPayloadSize = FW_CMD_SMALL_PAYLOAD_SIZE;
+  ReturnCode = PassThru (pDimm, pFwCmd, PT_TIMEOUT_INTERVAL);
+  if (EFI_ERROR (ReturnCode)) {
+    NVDIMM_DBG ("Error detected when sending PtGetSecInfo command (RC = 0x%x)", ReturnCode);
+    ReturnCode = ConvertFwCmdFailure (pFwCmd, ReturnCode);
+  } else {
+    CopyMem_S (pSecurityPayload, FW_CMD_SMALL_PAYLOAD_SIZE, pFwCmd->OutputPayload, FW_CMD_SMALL_PAYLOAD_SIZE);
+  }
+
+  ReleasePool (pFwCmd);
+  return ReturnCode;
+}
+
+EFI_STATUS
+FwCmdGetSecurityOptIn (
+  IN  DIMM    *pDimm,
+  IN  UINT16  OptInCode,
+  OUT UINT8   *pSecurityOptIn
+  )
+{
+  EFI_STATUS                             ReturnCode;
+  FW_CMD                                 *pFwCmd;
+  PT_INPUT_PAYLOAD_GET_SECURITY_OPT_IN   *pInput;
+  PT_OUTPUT_PAYLOAD_GET_SECURITY_OPT_IN  *pOutput;
+
+  if (pDimm == NULL || pSecurityOptIn == NULL) {
+    return EFI_INVALID_PARAMETER;
+  }
+  if (!IsFisAtLeast (pDimm, 2, 2) || (!IsFisAtLeast (pDimm, 2, 3) && OptInCode != OPT_IN_CODE_S3_RESUME)) {
+    return EFI_UNSUPPORTED;
+  }
+  pFwCmd = NewFwCmd (pDimm, PtGetSecInfo, SubopGetSecOptIn);
+  if (pFwCmd == NULL) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+
+  pInput                    = (PT_INPUT_PAYLOAD_GET_SECURITY_OPT_IN *)pFwCmd->InputPayload;
+  pInput->OptInCode         = OptInCode;
+  pFwCmd->InputPayloadSize  = sizeof (*pInput);
+  pFwCmd->OutputPayloadSize = FW_CMD_SMALL_PAYLOAD_SIZE;
+  ReturnCode = PassThru (pDimm, pFwCmd, PT_TIMEOUT_INTERVAL);
+  if (EFI_ERROR (ReturnCode)) {
+    NVDIMM_DBG ("Error detected when sending PtGetSecOptIn command (RC = 0x%x)", ReturnCode);
+    ReturnCode = ConvertFwCmdFailure (pFwCmd, ReturnCode);
+    goto Finish;
+  }
+  CopyMem_S (pSecurityOptIn, FW_CMD_SMALL_PAYLOAD_SIZE, pFwCmd->OutputPayload, FW_CMD_SMALL_PAYLOAD_SIZE);
+  pOutput = (PT_OUTPUT_PAYLOAD_GET_SECURITY_OPT_IN *)pFwCmd->OutputPayload;
+  if (pOutput->OptInCode != OptInCode) {
+    NVDIMM_DBG ("Error detected when sending PtGetSecOptIn command (Requested OptInCode = %d , Received OptInCode = %d)",
+                OptInCode, pOutput->OptInCode);
+    ReturnCode = EFI_NOT_FOUND;
+  }
+
+Finish:
+  ReleasePool (pFwCmd);
+  return ReturnCode;
+}
+
+EFI_STATUS
+FwCmdGetCommandAccessPolicy (
+  IN  DIMM   *pDimm,
+  IN  UINT8  Opcode,
+  IN  UINT8  SubOpcode,
+  OUT UINT8  *pRestriction
+  )
+{
+  EFI_STATUS                                 ReturnCode;
+  FW_CMD                                     *pFwCmd;
+  PT_INPUT_PAYLOAD_GET_COMMAND_ACCESS_POLICY *pInput;
+
+  if (pDimm == NULL || pRestriction == NULL) {
+    return EFI_INVALID_PARAMETER;
+  }
+  pFwCmd = NewFwCmd (pDimm, PtGetAdminFeatures, SubopCommandAccessPolicy);
+  if (pFwCmd == NULL) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+
+  pInput                    = (PT_INPUT_PAYLOAD_GET_COMMAND_ACCESS_POLICY *)pFwCmd->InputPayload;
+  pInput->Opcode            = Opcode;
+  pInput->SubOpcode         = SubOpcode;
+  pFwCmd->InputPayloadSize  = sizeof (*pInput);
+  pFwCmd->OutputPayloadSize = FW_CMD_SMALL_PAYLOAD_SIZE;
+  ReturnCode = PassThru (pDimm, pFwCmd, PT_TIMEOUT_INTERVAL);
+  if (EFI_ERROR (ReturnCode)) {
+    NVDIMM_DBG ("Error detected when sending GetCommandAccessPolicy command (RC = 0x%x)", ReturnCode);
+    NVDIMM_DBG ("FW CMD Status 0x%x", pFwCmd->Status);
+    // The module cannot tell the restriction of this command: not a failure of the module.
+    if (pFwCmd->Status == FIS_STS_INVALID_PARAM) {
+      ReturnCode = EFI_UNSUPPORTED;
+    } else {
+      ReturnCode = ConvertFwCmdFailure (pFwCmd, ReturnCode);
+    }
+  } else {
+    *pRestriction = pFwCmd->OutputPayload[0];
+  }
+
+  ReleasePool (pFwCmd);
+  return ReturnCode;
+}

@@ -1,0 +1,51 @@
+/** @file
+  The transport attributes of the configuration protocol.
+**/
+
+#include <core/TransportAttribs.h>
+#include <shim/DebugLog.h>
+
+FIS_TRANSPORT_ATTRIBS  gTransportAttribs = { FisTransportAuto, FisPayloadAuto };
+
+EFI_STATUS
+EFIAPI
+GetFisTransportAttributes (
+  IN  NVMDIMM_CONFIG_PROTOCOL  *pThis,
+  OUT FIS_TRANSPORT_ATTRIBS    *pAttribs
+  )
+{
+  if (pThis == NULL || pAttribs == NULL) {
+    NVDIMM_DBG ("Input parameter is NULL");
+    return EFI_INVALID_PARAMETER;
+  }
+  *pAttribs = gTransportAttribs;
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS
+EFIAPI
+SetFisTransportAttributes (
+  IN NVMDIMM_CONFIG_PROTOCOL  *pThis,
+  IN FIS_TRANSPORT_ATTRIBS    Attribs
+  )
+{
+  if (pThis == NULL) {
+    NVDIMM_DBG ("Input parameter is NULL");
+    return EFI_INVALID_PARAMETER;
+  }
+  // The fields are compared as the signed numbers the command line passes.
+  if ((INT32)Attribs.Protocol > (INT32)FisTransportAuto || (INT32)Attribs.PayloadSize > (INT32)FisPayloadAuto) {
+    NVDIMM_DBG ("Incorrect transport attributes detected");
+    return EFI_INVALID_PARAMETER;
+  }
+  gTransportAttribs = Attribs;
+  return EFI_SUCCESS;
+}
+
+VOID
+ResetFisTransportAttributes (
+  VOID
+  )
+{
+  gTransportAttribs = { FisTransportAuto, FisPayloadAuto };
+}

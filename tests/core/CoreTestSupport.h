@@ -1,0 +1,145 @@
+// Test support of the module core: a fresh simulated platform per test, the
+// boot services with the instant clock, a configuration protocol that serves
+// the transport attributes, and module records and command records for the
+// simulated modules.
+
+#ifndef TESTS_CORE_CORE_TEST_SUPPORT_H_
+#define TESTS_CORE_CORE_TEST_SUPPORT_H_
+
+#include <driver/NvmDimmConfig.h>
+#include <core/Dimm.h>
+#include <core/FwCmd.h>
+#include <core/TransportAttribs.h>
+#include <shim/BootServices.h>
+#include <shim/Pool.h>
+#include <sim/Platform.h>
+#include <sim/Sim.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace coretest {
+
+struct PoolDeleter {
+  void operator() (void *p) const { ReleasePool (p); }
+};
+
+template <typename T>
+using PoolPtr = std::unique_ptr<T, PoolDeleter>;
+
+// A zeroed command record from pool, as the builders allocate it.
+inline PoolPtr<FW_CMD> NewFwCmd () {
+  return PoolPtr<FW_CMD> (static_cast<FW_CMD *>(AllocateZeroPool (sizeof (FW_CMD))));
+}
+
+// A module record with what the inventory would take from a simulated
+// module: ids, location, identity and the firmware interface version.
+inline PoolPtr<DIMM> MakeDimm (const sim::Topology &Topo, const sim::PmemModule &Module) {
+  PoolPtr<DIMM> pDimm (static_cast<DIMM *>(AllocateZeroPool (sizeof (DIMM))));
+  pDimm->Signature              = DIMM_SIGNATURE;
+  pDimm->DimmID                 = Module.PhysicalId;
+  pDimm->DeviceHandle           = sim::DeviceHandle (Topo, Module);
+  pDimm->VendorId               = Module.VendorId;
+  pDimm->DeviceId               = Module.DeviceId;
+  pDimm->SubsystemVendorId      = Module.SubsystemVendorId;
+  pDimm->SubsystemDeviceId      = Module.SubsystemDeviceId;
+  pDimm->ManufacturingInfoValid = Module.ManufacturingInfoValid;
+  pDimm->ManufacturingLocation  = Module.ManufacturingLocation;
+  pDimm->ManufacturingDate      = Module.ManufacturingDate;
+  pDimm->SerialNumber           = Module.SerialNumber;
+  for (size_t i = 0; i < Module.InterfaceCodes.size () && i < MAX_IFC_NUM; ++i) {
+    pDimm->FmtInterfaceCode[i] = Module.InterfaceCodes[i];
+    pDimm->FmtInterfaceCodeNum++;
+  }
+  pDimm->FwVer.FwApiMajor = Module.FisMajor;
+  pDimm->FwVer.FwApiMinor = Module.FisMinor;
+  return pDimm;
+}
+
+inline std::string FreshDirectory () {
+  static std::atomic<unsigned> Counter{ 0 };
+  const auto Stamp = std::chrono::steady_clock::now ().time_since_epoch ().count ();
+  const std::filesystem::path Dir = std::filesystem::temp_directory_path () /
+                                    ("dimcfg-core-test-" + std::to_string (Stamp) + "-" + std::to_string (Counter++));
+  std::filesystem::create_directories (Dir);
+  return Dir.string ();
+}
+
+// Every test gets its own simulated platform (the default one unless it
+// installs another), the instant clock and a configuration protocol whose
+// transport-attribute slots are served; the attributes start at {2, 2}.
+class CoreSimTest : public ::testing::Test {
+protected:
+  void SetUp () override {
+    mDirectory = FreshDirectory ();
+#ifdef _WIN32
+    _putenv_s ("DIMCFG_SIM_DIR", mDirectory.c_str ());
+#else
+    setenv ("DIMCFG_SIM_DIR", mDirectory.c_str (), 1);
+#endif
+    sim::UseStateDirectory (mDirectory);
+    InstallShimBootServices ();
+    ShimSetInstantClock (TRUE);
+    ResetFisTransportAttributes ();
+    std::memset (&mProtocol, 0, sizeof (mProtocol));
+    mProtocol.Version = NVMDIMM_CONFIG_PROTOCOL_VERSION;
+    mProtocol.GetFisTransportAttributes = &GetFisTransportAttributes;
+    mProtocol.SetFisTransportAttributes = &SetFisTransportAttributes;
+    ShimRegisterProtocol (&gNvmDimmConfigProtocolGuid, &mProtocol);
+  }
+
+  void TearDown () override {
+    ShimUnregisterProtocol (&gNvmDimmConfigProtocolGuid);
+    ShimSetInstantClock (FALSE);
+    ResetFisTransportAttributes ();
+    sim::Forget ();
+    std::error_code Ignored;
+    std::filesystem::remove_all (mDirectory, Ignored);
+  }
+
+  // Installs the default platform with every persistent module edited.
+  template <class F>
+  void EditModules (F Edit) {
+    sim::Platform P = sim::DefaultPlatform ();
+    for (sim::PmemModule &M : P.Modules) {
+      Edit (M);
+    }
+    sim::ReplacePlatform (P);
+  }
+
+  static sim::PmemModule &SimModule (size_t Index = 0) {
+    return sim::CurrentPlatform ().Modules.at (Index);
+  }
+
+  // The record of simulated module Index, as the inventory would make it.
+  static PoolPtr<DIMM> Dimm (size_t Index = 0) {
+    const sim::Platform &P = sim::CurrentPlatform ();
+    return MakeDimm (P.Topo, P.Modules.at (Index));
+  }
+
+  // Adds a fault of the simulated platform (see sim::Fault).
+  static void AddFault (const sim::Fault &Fault) {
+    sim::CurrentPlatform ().Faults.push_back (Fault);
+    sim::PlatformChanged ();
+  }
+
+  static void SetAttributes (UINT32 Protocol, UINT32 PayloadSize) {
+    gTransportAttribs = { Protocol, PayloadSize };
+  }
+
+  std::string             mDirectory;
+  NVMDIMM_CONFIG_PROTOCOL mProtocol{};
+};
+
+}  // namespace coretest
+
+#endif  // TESTS_CORE_CORE_TEST_SUPPORT_H_
