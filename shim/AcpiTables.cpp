@@ -3,6 +3,9 @@
 **/
 
 #include <shim/AcpiTables.h>
+
+#include <core/AcpiParsing.h>
+#include <core/PlatformTables.h>
 #include <common/PbrRecords.h>
 #include <os/Os.h>
 #include <shim/Console.h>
@@ -253,9 +256,12 @@ initAcpiTables (
     NVDIMM_WARN ("Failed to obtain NFIT or PCAT table.");
     Status = EFI_NOT_FOUND;
   } else {
-    // ParseAcpiTables into the driver data joins here with the module core;
-    // until then the fetched tables are not parsed.
-    Status = EFI_SUCCESS;
+    Status = ParseAcpiTables (pNfit, NfitSize, pPcat, PcatSize, pPmtt, pPmtt == NULL ? 0 : PmttSize,
+                              &gPlatformTables.pParsedNfit, &gPlatformTables.pParsedPcat,
+                              &gPlatformTables.pParsedPmtt, &gPlatformTables.IsMemoryModeAllowed);
+    if (EFI_ERROR (Status)) {
+      NVDIMM_WARN ("Failed to parse NFIT or PCAT or PMTT table.");
+    }
   }
 
   ReleasePool (pNfit);

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sim/Platform.h>
+#include <sim/Tables.h>
+
 #include <cstring>
 #include <map>
 #include <vector>
@@ -52,14 +55,28 @@ protected:
     return static_cast<UINT32>(Table.size ());
   }
 
-  void AddAcpi (const char *Signature, size_t Size = 36) {
+  // The platform's own table of that signature, which the parser accepts. A
+  // revision 2 PCAT makes the PMTT optional.
+  void AddAcpi (const char *Signature) {
+    static const sim::Platform Platform = [] {
+      sim::Platform P;
+      P.Topo.PcatRevision = 2;
+      P.Topo.PmttRevision = 2;
+      for (uint16_t Channel = 0; Channel < P.Topo.ChannelsPerController; ++Channel) {
+        sim::PmemModule Module = sim::DefaultModule ();
+        Module.Where           = { 0, 0, 0, Channel, 1 };
+        P.Modules.push_back (Module);
+      }
+      sim::FinishPlatform (P);
+      return P;
+    }();
     UINT32 Id;
     std::memcpy (&Id, Signature, 4);
-    Bytes Table (Signature, Signature + 4);
-    Table.resize (Size, static_cast<uint8_t>(Size));
-    mTables[{ OS_FIRMWARE_PROVIDER_ACPI, Id }] = Table;
+    const std::string Which (Signature);
+    mTables[{ OS_FIRMWARE_PROVIDER_ACPI, Id }] = Which == "NFIT"   ? sim::BuildNfit (Platform)
+                                                 : Which == "PCAT" ? sim::BuildPcat (Platform)
+                                                                   : sim::BuildPmtt (Platform);
   }
-
   // An SMBIOS table of Length bytes, version 3.4.
   void AddSmbios (size_t Length) {
     Bytes Data = { 0, 3, 4, 0, 0, 0, 0, 0 };
@@ -151,9 +168,9 @@ TEST_F (AcpiTables, NfitAndPcatAreNeededPmttIsNot) {
 }
 
 TEST_F (AcpiTables, RecordingStoresEachTableAsFetched) {
-  AddAcpi ("NFIT", 200);
-  AddAcpi ("PCAT", 80);
-  AddAcpi ("PMTT", 60);
+  AddAcpi ("NFIT");
+  AddAcpi ("PCAT");
+  AddAcpi ("PMTT");
   AddSmbios (4000);
   gPbrContext.Mode = PBR_MODE_RECORD;
 
@@ -178,8 +195,8 @@ TEST_F (AcpiTables, RecordingStoresEachTableAsFetched) {
 }
 
 TEST_F (AcpiTables, PlaybackTakesTheTablesFromTheSessionOnly) {
-  AddAcpi ("NFIT", 200);
-  AddAcpi ("PCAT", 80);
+  AddAcpi ("NFIT");
+  AddAcpi ("PCAT");
   AddSmbios (300);
   gPbrContext.Mode = PBR_MODE_RECORD;
   ASSERT_EQ (initAcpiTables (), EFI_SUCCESS);
