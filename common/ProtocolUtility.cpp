@@ -1,6 +1,6 @@
 #include <common/ProtocolUtility.h>
 
-#include <common/NvmDimmConfigProtocol.h>
+#include <driver/NvmDimmConfig.h>
 #include <Protocol/DevicePath.h>
 #include <shim/BootServices.h>
 #include <shim/DebugLog.h>

@@ -33,8 +33,8 @@ SetFisTransportAttributes (
     NVDIMM_DBG ("Input parameter is NULL");
     return EFI_INVALID_PARAMETER;
   }
-  // The fields are compared as the signed numbers the command line passes.
-  if ((INT32)Attribs.Protocol > (INT32)FisTransportAuto || (INT32)Attribs.PayloadSize > (INT32)FisPayloadAuto) {
+  // Unsigned: a value with the top bit set is no small negative number.
+  if (Attribs.Protocol > FisTransportAuto || Attribs.PayloadSize > FisPayloadAuto) {
     NVDIMM_DBG ("Incorrect transport attributes detected");
     return EFI_INVALID_PARAMETER;
   }

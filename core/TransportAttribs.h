@@ -61,8 +61,7 @@ GetFisTransportAttributes (
   stored; refusing SMBus with the large payload is the command line's part.
 
   @retval EFI_SUCCESS            Stored.
-  @retval EFI_INVALID_PARAMETER  pThis is NULL, or a field is above 2
-                                 (compared as a signed 32-bit number); the
+  @retval EFI_INVALID_PARAMETER  pThis is NULL, or a field is above 2; the
                                  attributes are unchanged.
 **/
 EFI_STATUS

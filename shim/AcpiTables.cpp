@@ -256,6 +256,8 @@ initAcpiTables (
     NVDIMM_WARN ("Failed to obtain NFIT or PCAT table.");
     Status = EFI_NOT_FOUND;
   } else {
+    // A fetch replaces what an earlier one parsed.
+    FreePlatformTables ();
     Status = ParseAcpiTables (pNfit, NfitSize, pPcat, PcatSize, pPmtt, pPmtt == NULL ? 0 : PmttSize,
                               &gPlatformTables.pParsedNfit, &gPlatformTables.pParsedPcat,
                               &gPlatformTables.pParsedPmtt, &gPlatformTables.IsMemoryModeAllowed);

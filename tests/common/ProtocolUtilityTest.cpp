@@ -1,6 +1,6 @@
 #include <common/ProtocolUtility.h>
 
-#include <common/NvmDimmConfigProtocol.h>
+#include <driver/NvmDimmConfig.h>
 #include <common/PlatformDimmConfig.h>
 #include <Protocol/SimpleFileSystem.h>
 #include <shim/BootServices.h>

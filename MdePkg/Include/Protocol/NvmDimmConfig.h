@@ -1,7 +1,7 @@
 /** @file
   The GUID of the configuration protocol, under which the driver serves its
   one instance. The table itself (a UINT32 version word, then the
-  operations) is common/NvmDimmConfigProtocol.h; code that only finds or
+  operations) is driver/NvmDimmConfig.h; code that only finds or
   opens the protocol needs no more than this.
 **/
 

@@ -1,0 +1,740 @@
+/** @file
+  Goal requests: checks and the per-socket capacity arithmetic.
+**/
+
+#include <core/GoalRequest.h>
+
+#include <core/DimmList.h>
+#include <core/InterleaveSets.h>
+#include <core/PlatformCapabilities.h>
+#include <core/PlatformTables.h>
+#include <shim/DebugLog.h>
+
+//
+// Memory mode capability bits.
+//
+#define MEM_MODE_CAP_MEMORY_MODE  0x02
+#define MEM_MODE_CAP_APP_DIRECT   0x04
+#define MEM_MODE_CAP_MIXED        0x10
+
+static UINT64
+RoundDown (
+  IN UINT64  Value,
+  IN UINT64  Alignment
+  )
+{
+  return Value - (Value % Alignment);
+}
+
+/// Value rounded up to Alignment, saturating instead of wrapping.
+static UINT64
+RoundUp (
+  IN UINT64  Value,
+  IN UINT64  Alignment
+  )
+{
+  UINT64  Rest = Value % Alignment;
+
+  if (Rest == 0) {
+    return Value;
+  }
+  if (Value > MAX_UINT64 - (Alignment - Rest)) {
+    return RoundDown (MAX_UINT64, Alignment);
+  }
+  return Value + (Alignment - Rest);
+}
+
+static BOOLEAN
+IsDimmInArray (
+  IN DIMM    *pDimm,
+  IN DIMM    **ppDimms,
+  IN UINT32  DimmsNum
+  )
+{
+  for (UINT32 Index = 0; Index < DimmsNum; Index++) {
+    if (ppDimms[Index] == pDimm) {
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+static BOOLEAN
+AreAlignmentsValid (
+  IN const GOAL_ALIGNMENTS  *pAlignments
+  )
+{
+  return pAlignments != NULL && pAlignments->PersistentAlignment != 0 && pAlignments->VolatileAlignment != 0 &&
+         pAlignments->AppDirectAlignment != 0;
+}
+
+EFI_STATUS
+PersistentMemoryTypeValidation (
+  IN UINT8  PersistentMemType
+  )
+{
+  if (PersistentMemType == PM_TYPE_APPDIRECT || PersistentMemType == PM_TYPE_APPDIRECT_NOT_INTERLEAVED ||
+      PersistentMemType == PM_TYPE_NONE)
+  {
+    return EFI_SUCCESS;
+  }
+  return EFI_INVALID_PARAMETER;
+}
+
+EFI_STATUS
+CalculateCapacityFromPercent (
+  IN  DIMM    **ppDimms,
+  IN  UINT32  DimmsNum,
+  IN  UINT32  Percent,
+  OUT UINT64  *pCapacity
+  )
+{
+  UINT64  Sum = 0;
+
+  if (ppDimms == NULL || pCapacity == NULL || Percent > 100) {
+    return EFI_INVALID_PARAMETER;
+  }
+  for (UINT32 Index = 0; Index < DimmsNum; Index++) {
+    if (ppDimms[Index] == NULL) {
+      return EFI_INVALID_PARAMETER;
+    }
+    Sum += ppDimms[Index]->RawCapacity;
+  }
+  // Percent x Sum / 100 without the product overflowing.
+  *pCapacity = (Sum / 100) * Percent + ((Sum % 100) * Percent) / 100;
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS
+CalculateAlignedVolatileCapacity (
+  IN  UINT64                 DimmCapacity,
+  IN  UINT64                 VolatileCapacity,
+  IN  const GOAL_ALIGNMENTS  *pAlignments,
+  OUT UINT64                 *pVolatileCapacity
+  )
+{
+  UINT64  Ap;
+  UINT64  Persistent;
+
+  if (!AreAlignmentsValid (pAlignments) || pVolatileCapacity == NULL) {
+    return EFI_INVALID_PARAMETER;
+  }
+  Ap = pAlignments->PersistentAlignment;
+
+  if (VolatileCapacity > 0 && VolatileCapacity < pAlignments->VolatileAlignment) {
+    VolatileCapacity = pAlignments->VolatileAlignment;
+  }
+  if (VolatileCapacity == 0) {
+    *pVolatileCapacity = 0;
+    return EFI_SUCCESS;
+  }
+  if (VolatileCapacity >= DimmCapacity) {
+    *pVolatileCapacity = DimmCapacity;
+    return EFI_SUCCESS;
+  }
+
+  Persistent = DimmCapacity - VolatileCapacity;
+  if (Persistent % Ap > Ap / 2) {
+    Persistent = RoundUp (Persistent, Ap);
+  } else {
+    Persistent = RoundDown (Persistent, Ap);
+  }
+  if (Persistent == 0) {
+    Persistent = Ap;
+  }
+
+  if (Persistent < DimmCapacity) {
+    *pVolatileCapacity = DimmCapacity - Persistent;
+  } else {
+    // Only reached when one alignment exceeds the module; keeps the step's sum.
+    *pVolatileCapacity = DimmCapacity - Persistent + Ap;
+  }
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS
+SelectReserveDimm (
+  IN OUT DIMM    **ppDimms,
+  IN OUT UINT32  *pDimmsNum,
+  OUT    DIMM    **ppReserveDimm
+  )
+{
+  if (ppDimms == NULL || pDimmsNum == NULL || ppReserveDimm == NULL || *pDimmsNum == 0) {
+    return EFI_INVALID_PARAMETER;
+  }
+  *ppReserveDimm = ppDimms[*pDimmsNum - 1];
+  ppDimms[*pDimmsNum - 1] = NULL;
+  (*pDimmsNum)--;
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS
+IsConfiguringEntireSocket (
+  IN  UINT32   DimmsNum,
+  IN  UINT16   SocketId,
+  OUT BOOLEAN  *pIsEntireSocket
+  )
+{
+  LIST_ENTRY  *pList = GetDimmList ();
+  UINT32      Count  = 0;
+
+  if (pIsEntireSocket == NULL) {
+    return EFI_INVALID_PARAMETER;
+  }
+  if (pList == NULL) {
+    return EFI_NOT_READY;
+  }
+  for (LIST_ENTRY *pNode = pList->ForwardLink; pNode != pList; pNode = pNode->ForwardLink) {
+    DIMM  *pDimm = DIMM_FROM_NODE (pNode);
+    if (pDimm->SocketId == SocketId && IsDimmManageable (pDimm)) {
+      Count++;
+    }
+  }
+  *pIsEntireSocket = (Count == DimmsNum);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS
+CheckForExistingGoalConfigPerSocket (
+  IN DIMM    **ppDimms,
+  IN UINT32  DimmsNum
+  )
+{
+  LIST_ENTRY  *pList = GetDimmList ();
+
+  if (ppDimms == NULL) {
+    return EFI_INVALID_PARAMETER;
+  }
+  if (pList == NULL) {
+    return EFI_NOT_READY;
+  }
+  for (UINT32 Index = 0; Index < DimmsNum; Index++) {
+    if (ppDimms[Index] == NULL) {
+      return EFI_INVALID_PARAMETER;
+    }
+    if (Index > 0 && ppDimms[Index - 1]->SocketId == ppDimms[Index]->SocketId) {
+      continue;
+    }
+    for (LIST_ENTRY *pNode = pList->ForwardLink; pNode != pList; pNode = pNode->ForwardLink) {
+      DIMM  *pDimm = DIMM_FROM_NODE (pNode);
+      if (pDimm->SocketId == ppDimms[Index]->SocketId && IsDimmManageable (pDimm) && !pDimm->NonFunctional &&
+          pDimm->GoalConfigStatus != 0)
+      {
+        return EFI_ABORTED;
+      }
+    }
+  }
+  return EFI_SUCCESS;
+}
+
+/// App Direct not interleaved in the NFIT: the first set, when there is one, has one way.
+static BOOLEAN
+IsDimmAppDirectNotInterleaved (
+  IN DIMM  *pDimm
+  )
+{
+  // An empty first slot is no set at all, whatever the count says.
+  return pDimm->VolatileCapacity == 0 && pDimm->NfitISetsNum > 0 && pDimm->pNfitISets[0] != NULL &&
+         pDimm->pNfitISets[0]->ChannelWays == 1;
+}
+
+EFI_STATUS
+VerifyCreatingSupportedRegionConfigs (
+  IN     DIMM            **ppDimms,
+  IN     UINT32          DimmsNum,
+  IN     UINT8           PersistentMemType,
+  IN     UINT32          VolatilePercent,
+  IN OUT COMMAND_STATUS  *pCommandStatus
+  )
+{
+  LIST_ENTRY  *pList = GetDimmList ();
+  BOOLEAN     Waive12Or15;
+
+  if (ppDimms == NULL || pCommandStatus == NULL) {
+    return EFI_INVALID_PARAMETER;
+  }
+  if (pList == NULL) {
+    return EFI_NOT_READY;
+  }
+  for (UINT32 Index = 0; Index < DimmsNum; Index++) {
+    if (ppDimms[Index] == NULL) {
+      return EFI_INVALID_PARAMETER;
+    }
+  }
+  Waive12Or15 = (PersistentMemType == PM_TYPE_APPDIRECT_NOT_INTERLEAVED && VolatilePercent == 0);
+
+  for (UINT16 Socket = 0; Socket < MAX_GOAL_SOCKETS; Socket++) {
+    UINT32  Total = 0, Configured = 0, Unconfigured = 0;
+    UINT32  AdNotInterleaved = 0, MemoryModeOnly = 0;
+    UINT32  TargetConfigured = 0, TargetUnconfigured = 0, Targets;
+
+    for (LIST_ENTRY *pNode = pList->ForwardLink; pNode != pList; pNode = pNode->ForwardLink) {
+      DIMM  *pDimm = DIMM_FROM_NODE (pNode);
+      if (pDimm->SocketId != Socket || !IsDimmManageable (pDimm) || pDimm->NonFunctional ||
+          (pDimm->BootStatusBitmask & DIMM_BOOT_STATUS_MEDIA_BITS) != 0 ||
+          (!Waive12Or15 && IsDimmConfigStatus12Or15 (pDimm)))
+      {
+        continue;
+      }
+      Total++;
+      if (pDimm->Configured) {
+        Configured++;
+      } else {
+        Unconfigured++;
+      }
+      if (!IsDimmInArray (pDimm, ppDimms, DimmsNum)) {
+        if (IsDimmAppDirectNotInterleaved (pDimm)) {
+          AdNotInterleaved++;
+        }
+        if (pDimm->VolatileCapacity != 0 && pDimm->NfitISetsNum == 0) {
+          MemoryModeOnly++;
+        }
+      }
+    }
+    for (UINT32 Index = 0; Index < DimmsNum; Index++) {
+      DIMM  *pDimm = ppDimms[Index];
+      if (pDimm->SocketId != Socket || !IsDimmManageable (pDimm) || pDimm->NonFunctional ||
+          (!Waive12Or15 && IsDimmConfigStatus12Or15 (pDimm)))
+      {
+        continue;
+      }
+      if (pDimm->Configured) {
+        TargetConfigured++;
+      } else {
+        TargetUnconfigured++;
+      }
+    }
+    Targets = TargetConfigured + TargetUnconfigured;
+
+    if (TargetConfigured == 0 && (TargetUnconfigured == 0 || TargetUnconfigured == Unconfigured)) {
+      continue;
+    }
+    if (TargetConfigured == Configured && TargetUnconfigured == Unconfigured) {
+      continue;
+    }
+    if (VolatilePercent == 100 && MemoryModeOnly + Targets == Total) {
+      continue;
+    }
+    if (VolatilePercent == 0 &&
+        (PersistentMemType == PM_TYPE_APPDIRECT_NOT_INTERLEAVED || (PersistentMemType == PM_TYPE_APPDIRECT && Targets == 1)) &&
+        AdNotInterleaved + Targets == Total)
+    {
+      continue;
+    }
+    SetCmdStatus (pCommandStatus, NVM_ERR_INVALID_DIMM_SELECTION);
+    return EFI_UNSUPPORTED;
+  }
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS
+VerifyPlatformSupport (
+  IN     UINT64          VolatileCapacity,
+  IN     UINT8           PersistentMemType,
+  IN OUT COMMAND_STATUS  *pCommandStatus
+  )
+{
+  EFI_STATUS  ReturnCode;
+  BOOLEAN     ConfigChangeSupported = FALSE;
+  UINT8       Capabilities          = 0;
+  BOOLEAN     WantsAppDirect;
+
+  if (pCommandStatus == NULL) {
+    return EFI_INVALID_PARAMETER;
+  }
+  ReturnCode = CheckIfBiosSupportsConfigChange (&ConfigChangeSupported);
+  if (EFI_ERROR (ReturnCode)) {
+    NVDIMM_ERR_FAILURE ("CheckIfBiosSupportsConfigChange(&ConfigChangeSupported)", ReturnCode);
+    return ReturnCode;
+  }
+  if (!ConfigChangeSupported) {
+    SetCmdStatus (pCommandStatus, NVM_ERR_CONFIG_CHANGE_NOT_SUPPORTED);
+    return EFI_UNSUPPORTED;
+  }
+  ReturnCode = CheckMemModeCapabilities (&Capabilities);
+  if (EFI_ERROR (ReturnCode)) {
+    NVDIMM_ERR_FAILURE ("CheckMemModeCapabilities(&Capabilities)", ReturnCode);
+    return ReturnCode;
+  }
+  WantsAppDirect = (PersistentMemType == PM_TYPE_APPDIRECT || PersistentMemType == PM_TYPE_APPDIRECT_NOT_INTERLEAVED);
+  if (VolatileCapacity > 0 && (Capabilities & MEM_MODE_CAP_MEMORY_MODE) == 0) {
+    SetCmdStatus (pCommandStatus, NVM_ERR_MEMORY_MODE_NOT_SUPPORTED);
+    return EFI_UNSUPPORTED;
+  }
+  if (WantsAppDirect && (Capabilities & MEM_MODE_CAP_APP_DIRECT) == 0) {
+    SetCmdStatus (pCommandStatus, NVM_ERR_APPDIRECT_NOT_SUPPORTED);
+    return EFI_UNSUPPORTED;
+  }
+  if (VolatileCapacity > 0 && WantsAppDirect && (Capabilities & MEM_MODE_CAP_MIXED) == 0) {
+    SetCmdStatus (pCommandStatus, NVM_ERR_MIXED_MODE_NOT_SUPPORTED);
+    return EFI_UNSUPPORTED;
+  }
+  return EFI_SUCCESS;
+}
+
+/// Drops the entries left with neither App Direct nor volatile size, keeping order.
+static VOID
+CompactEntries (
+  IN OUT REGION_GOAL_PER_DIMM  *pEntries,
+  IN OUT UINT32                *pEntriesNum
+  )
+{
+  UINT32  Kept = 0;
+
+  for (UINT32 Index = 0; Index < *pEntriesNum; Index++) {
+    if (pEntries[Index].AppDirectSize != 0 || pEntries[Index].VolatileSize != 0) {
+      pEntries[Kept++] = pEntries[Index];
+    }
+  }
+  *pEntriesNum = Kept;
+}
+
+EFI_STATUS
+ReduceAppDirectCapacityPerReservedCapacity (
+  IN OUT UINT64                *pReservedCapacity,
+  IN OUT REGION_GOAL_PER_DIMM  *pEntries,
+  IN OUT UINT32                *pEntriesNum,
+  IN     UINT64                AppDirectAlignment
+  )
+{
+  UINT64   Reserved;
+  UINT64   Sum        = 0;
+  BOOLEAN  AnyVolatile = FALSE;
+  UINT32   Passes;
+
+  if (pReservedCapacity == NULL || pEntries == NULL || pEntriesNum == NULL || AppDirectAlignment == 0) {
+    return EFI_INVALID_PARAMETER;
+  }
+  Reserved = *pReservedCapacity;
+  if (Reserved == 0) {
+    return EFI_SUCCESS;
+  }
+  for (UINT32 Index = 0; Index < *pEntriesNum; Index++) {
+    Sum += pEntries[Index].AppDirectSize;
+    AnyVolatile = AnyVolatile || pEntries[Index].VolatileSize != 0;
+  }
+  if (Reserved >= Sum) {
+    // Whatever is left over is for the caller to take elsewhere.
+    for (UINT32 Index = 0; Index < *pEntriesNum; Index++) {
+      pEntries[Index].AppDirectSize = 0;
+    }
+    *pReservedCapacity = Reserved - Sum;
+    if (!AnyVolatile) {
+      *pEntriesNum = 0;
+    }
+    return EFI_SUCCESS;
+  }
+
+  Passes = *pEntriesNum;
+  for (UINT32 Pass = 0; Pass < Passes && Reserved > 0 && *pEntriesNum > 0; Pass++) {
+    UINT64  Share = RoundUp ((Reserved + *pEntriesNum - 1) / *pEntriesNum, AppDirectAlignment);
+    for (UINT32 Index = 0; Index < *pEntriesNum; Index++) {
+      UINT64  Taken = pEntries[Index].AppDirectSize < Share ? pEntries[Index].AppDirectSize : Share;
+      pEntries[Index].AppDirectSize -= Taken;
+      Reserved = Reserved > Taken ? Reserved - Taken : 0;
+    }
+    CompactEntries (pEntries, pEntriesNum);
+  }
+  *pReservedCapacity = Reserved;
+  if (Reserved > 0) {
+    NVDIMM_DBG ("Unable to correctly map reserved capacity");
+    return EFI_DEVICE_ERROR;
+  }
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS
+ReduceVolatileCapacityPerReservedCapacity (
+  IN OUT UINT64                *pReservedCapacity,
+  IN OUT REGION_GOAL_PER_DIMM  *pEntries,
+  IN OUT UINT32                *pEntriesNum,
+  IN     UINT64                VolatileAlignment
+  )
+{
+  EFI_STATUS  ReturnCode = EFI_SUCCESS;
+  UINT64      Reserved;
+  UINT64      Sum = 0;
+  UINT32      Passes;
+
+  if (pReservedCapacity == NULL || pEntries == NULL || pEntriesNum == NULL || VolatileAlignment == 0) {
+    return EFI_INVALID_PARAMETER;
+  }
+  Reserved = *pReservedCapacity;
+  for (UINT32 Index = 0; Index < *pEntriesNum; Index++) {
+    if (pEntries[Index].AppDirectSize != 0) {
+      NVDIMM_DBG ("Cannot reduce volatile capacity while region capacity exists");
+      ReturnCode = EFI_ABORTED;
+    }
+    Sum += pEntries[Index].VolatileSize;
+  }
+  if (Reserved >= Sum) {
+    for (UINT32 Index = 0; Index < *pEntriesNum; Index++) {
+      pEntries[Index].VolatileSize = 0;
+    }
+    *pReservedCapacity = Reserved - Sum;
+    *pEntriesNum       = 0;
+    return ReturnCode;
+  }
+
+  Passes = *pEntriesNum;
+  for (UINT32 Pass = 0; Pass < Passes && Reserved > 0; Pass++) {
+    UINT64  Largest = 0, Next = 0, Step;
+    UINT32  AtLargest = 0;
+
+    for (UINT32 Index = 0; Index < *pEntriesNum; Index++) {
+      if (pEntries[Index].VolatileSize > Largest) {
+        Largest = pEntries[Index].VolatileSize;
+      }
+    }
+    for (UINT32 Index = 0; Index < *pEntriesNum; Index++) {
+      UINT64  Size = pEntries[Index].VolatileSize;
+      if (Size == Largest) {
+        AtLargest++;
+      } else if (Size > Next) {
+        Next = Size;
+      }
+    }
+    if (Largest == 0 || AtLargest == 0) {
+      break;
+    }
+    Step = RoundUp ((Reserved + AtLargest - 1) / AtLargest, VolatileAlignment);
+    if (Step > Largest - Next) {
+      Step = Largest - Next;
+    }
+    for (UINT32 Index = 0; Index < *pEntriesNum; Index++) {
+      if (pEntries[Index].VolatileSize == Largest) {
+        UINT64  Taken = Step < pEntries[Index].VolatileSize ? Step : pEntries[Index].VolatileSize;
+        pEntries[Index].VolatileSize -= Taken;
+        Reserved = Reserved > Taken ? Reserved - Taken : 0;
+      }
+    }
+  }
+  *pReservedCapacity = Reserved;
+  if (Reserved > 0) {
+    NVDIMM_DBG ("Unable to correctly map reserved capacity");
+    return EFI_DEVICE_ERROR;
+  }
+  return ReturnCode;
+}
+
+static VOID
+FillEntries (
+  IN  DIMM                  **ppDimms,
+  IN  UINT32                DimmsNum,
+  IN  UINT64                AppDirectSize,
+  IN  BOOLEAN               WholeVolatile,
+  IN  UINT64                VolatileSize,
+  OUT REGION_GOAL_PER_DIMM  *pList,
+  OUT UINT32                *pListNum
+  )
+{
+  for (UINT32 Index = 0; Index < DimmsNum; Index++) {
+    pList[Index].pDimm         = ppDimms[Index];
+    pList[Index].AppDirectSize = AppDirectSize;
+    pList[Index].VolatileSize  = WholeVolatile ? ppDimms[Index]->RawCapacity : VolatileSize;
+  }
+  *pListNum = DimmsNum;
+}
+
+EFI_STATUS
+MapRequestToActualRegionGoalTemplates (
+  IN     DIMM                    **ppDimms,
+  IN     UINT32                  DimmsNum,
+  OUT    REGION_GOAL_PER_DIMM    *pFirstList,
+  IN OUT UINT32                  *pFirstListNum,
+  OUT    REGION_GOAL_PER_DIMM    *pSecondList,
+  IN OUT UINT32                  *pSecondListNum,
+  IN     UINT8                   PersistentMemType,
+  IN     UINT64                  VolatileCapacity,
+  IN     UINT32                  ReservedPercent,
+  IN     const UINT16            *pMaxPMInterleaveSets OPTIONAL,
+  OUT    UINT64                  *pVolatileSizeActual OPTIONAL,
+  IN OUT REGION_GOAL_TEMPLATE    *pTemplates,
+  IN OUT UINT32                  *pTemplatesNum,
+  IN     const GOAL_ALIGNMENTS   *pAlignments,
+  IN     GOAL_DDR_PAIRING_CHECK  pDdrPairingCheck OPTIONAL,
+  IN OUT COMMAND_STATUS          *pCommandStatus
+  )
+{
+  EFI_STATUS  ReturnCode;
+  UINT64      Sum      = 0;
+  UINT64      Smallest = MAX_UINT64;
+  UINT64      Volatile = 0;
+  UINT64      Mapped;
+  UINT64      A;
+  UINT32      FirstNum  = 0;
+  UINT32      SecondNum = 0;
+  UINT32      WithAppDirect;
+  UINT32      Limit;
+
+  if (ppDimms == NULL || pFirstList == NULL || pFirstListNum == NULL || pSecondList == NULL || pSecondListNum == NULL ||
+      pTemplates == NULL || pTemplatesNum == NULL || pCommandStatus == NULL || !AreAlignmentsValid (pAlignments) ||
+      DimmsNum == 0 || DimmsNum > MAX_GOAL_DIMMS || *pFirstListNum < DimmsNum || *pSecondListNum < DimmsNum ||
+      *pTemplatesNum > MAX_GOAL_TEMPLATES || ReservedPercent > 100 ||
+      PersistentMemoryTypeValidation (PersistentMemType) != EFI_SUCCESS)
+  {
+    return EFI_INVALID_PARAMETER;
+  }
+  for (UINT32 Index = 0; Index < DimmsNum; Index++) {
+    if (ppDimms[Index] == NULL) {
+      return EFI_INVALID_PARAMETER;
+    }
+    Sum += ppDimms[Index]->RawCapacity;
+    if (ppDimms[Index]->RawCapacity < Smallest) {
+      Smallest = ppDimms[Index]->RawCapacity;
+    }
+  }
+  A     = pAlignments->AppDirectAlignment;
+  Limit = (pMaxPMInterleaveSets != NULL) ? (*pMaxPMInterleaveSets & 0xF) : 0;
+  *pFirstListNum  = 0;
+  *pSecondListNum = 0;
+
+  if (VolatileCapacity >= Sum) {
+    FillEntries (ppDimms, DimmsNum, 0, TRUE, 0, pFirstList, pFirstListNum);
+    Mapped = Sum;
+    goto MemoryModeCheck;
+  }
+
+  ReturnCode = CalculateAlignedVolatileCapacity (Smallest, VolatileCapacity / DimmsNum, pAlignments, &Volatile);
+  if (EFI_ERROR (ReturnCode)) {
+    return ReturnCode;
+  }
+  if (VolatileCapacity > 0 && PersistentMemType == PM_TYPE_NONE) {
+    FillEntries (ppDimms, DimmsNum, 0, FALSE, Volatile, pFirstList, pFirstListNum);
+    Mapped = DimmsNum * Volatile;
+    goto MemoryModeCheck;
+  }
+  if (Volatile >= RoundDown (Smallest, pAlignments->VolatileAlignment)) {
+    if (Smallest < pAlignments->PersistentAlignment) {
+      SetCmdStatus (pCommandStatus, NVM_ERR_COMMAND_FAILED);
+      return EFI_ABORTED;
+    }
+    ReturnCode = CalculateAlignedVolatileCapacity (Smallest, Smallest - pAlignments->PersistentAlignment, pAlignments,
+                   &Volatile);
+    if (EFI_ERROR (ReturnCode)) {
+      return ReturnCode;
+    }
+  }
+
+  if (PersistentMemType == PM_TYPE_NONE) {
+    FillEntries (ppDimms, DimmsNum, 0, FALSE, 0, pFirstList, pFirstListNum);
+    Mapped = 0;
+    goto MemoryModeCheck;
+  }
+
+  {
+    UINT64  Common = MAX_UINT64;
+    UINT64  Reserved;
+    UINT64  ReservedBase = 0;
+
+    for (UINT32 Index = 0; Index < DimmsNum; Index++) {
+      UINT64  Free = RoundDown (ppDimms[Index]->RawCapacity - Volatile, A);
+      if (Free < Common) {
+        Common = Free;
+      }
+    }
+    WithAppDirect = 0;
+    for (UINT32 Index = 0; Index < DimmsNum; Index++) {
+      DIMM    *pDimm = ppDimms[Index];
+      UINT64  Free   = RoundDown (pDimm->RawCapacity - Volatile, A);
+
+      if (Free == 0) {
+        SetCmdStatus (pCommandStatus, NVM_ERR_NO_VALID_MAPPING);
+        return EFI_INVALID_PARAMETER;
+      }
+      pFirstList[FirstNum].pDimm        = pDimm;
+      pFirstList[FirstNum].VolatileSize = Volatile;
+      if (PersistentMemType == PM_TYPE_APPDIRECT_NOT_INTERLEAVED) {
+        if (pMaxPMInterleaveSets == NULL || WithAppDirect < Limit) {
+          pFirstList[FirstNum].AppDirectSize = Free;
+          WithAppDirect++;
+        } else {
+          pFirstList[FirstNum].AppDirectSize = 0;
+          SetDimmObjStatus (pCommandStatus, pDimm, NVM_INTERLEAVE_SET_LIMIT_DROPPED);
+        }
+      } else {
+        pFirstList[FirstNum].AppDirectSize = Common;
+        if (Free > Common) {
+          if (pMaxPMInterleaveSets == NULL) {
+            pSecondList[SecondNum++] = { pDimm, Free - Common, 0 };
+          } else if (((*pMaxPMInterleaveSets >> 4) & 0xF) == 2) {
+            if (SecondNum + 1 < Limit) {
+              pSecondList[SecondNum++] = { pDimm, Free - Common, 0 };
+            } else {
+              SetDimmObjStatus (pCommandStatus, pDimm, NVM_INTERLEAVE_SET_LIMIT_DROPPED);
+            }
+          }
+        }
+      }
+      FirstNum++;
+    }
+
+    // The reserve is a share of the modules that hold App Direct.
+    if (PersistentMemType == PM_TYPE_APPDIRECT_NOT_INTERLEAVED && pMaxPMInterleaveSets != NULL) {
+      for (UINT32 Index = 0; Index < WithAppDirect; Index++) {
+        ReservedBase += ppDimms[Index]->RawCapacity;
+      }
+    } else {
+      ReservedBase = Sum;
+    }
+    Reserved = (ReservedBase / 100) * ReservedPercent + ((ReservedBase % 100) * ReservedPercent) / 100;
+    if (VolatileCapacity == 0) {
+      for (UINT32 Index = 0; Index < DimmsNum; Index++) {
+        UINT64  Unusable = ppDimms[Index]->RawCapacity % A;
+        Reserved = Reserved > Unusable ? Reserved - Unusable : 0;
+      }
+    }
+    if (Reserved != 0) {
+      ReturnCode = ReduceAppDirectCapacityPerReservedCapacity (&Reserved, pSecondList, &SecondNum, A);
+      if (!EFI_ERROR (ReturnCode) && Reserved != 0) {
+        ReturnCode = ReduceAppDirectCapacityPerReservedCapacity (&Reserved, pFirstList, &FirstNum, A);
+      }
+      if (EFI_ERROR (ReturnCode)) {
+        SetCmdStatus (pCommandStatus, NVM_ERR_COMMAND_FAILED);
+        return ReturnCode;
+      }
+    }
+  }
+
+  if (VolatileCapacity == 0 && Sum > 0 && FirstNum == 0) {
+    FillEntries (ppDimms, DimmsNum, A, FALSE, 0, pFirstList, &FirstNum);
+  }
+  if (FirstNum == 0) {
+    FillEntries (ppDimms, DimmsNum, 0, FALSE, 0, pFirstList, &FirstNum);
+  } else if (PersistentMemType == PM_TYPE_APPDIRECT_NOT_INTERLEAVED) {
+    pTemplates[0] = { 0, PM_TYPE_APPDIRECT_NOT_INTERLEAVED, 0 };
+    *pTemplatesNum = (*pTemplatesNum > 1) ? *pTemplatesNum : 1;
+  } else {
+    pTemplates[0] = { 0, PM_TYPE_APPDIRECT, 0 };
+    if (SecondNum > 0) {
+      pTemplates[1] = { 0, PM_TYPE_APPDIRECT_NOT_INTERLEAVED, 1 };
+      *pTemplatesNum = 2;
+    } else if (*pTemplatesNum < 1) {
+      *pTemplatesNum = 1;
+    }
+  }
+  *pFirstListNum  = FirstNum;
+  *pSecondListNum = SecondNum;
+  Mapped = DimmsNum * Volatile;
+
+MemoryModeCheck:
+  if (VolatileCapacity > 0) {
+    if (gPlatformTables.IsMemoryModeAllowed) {
+      if (pDdrPairingCheck != NULL) {
+        ReturnCode = pDdrPairingCheck (ppDimms, DimmsNum, pCommandStatus);
+        if (EFI_ERROR (ReturnCode)) {
+          NVDIMM_DBG ("SetObjStatusForPMemNotPairedWithDdr failed.");
+          return ReturnCode;
+        }
+      }
+    } else {
+      SetCmdStatus (pCommandStatus, NVM_ERR_MEMORY_MODE_CAPACITY_UNUSABLE);
+    }
+  } else {
+    Mapped = 0;
+  }
+  if (pVolatileSizeActual != NULL) {
+    *pVolatileSizeActual = Mapped;
+  }
+  return EFI_SUCCESS;
+}
