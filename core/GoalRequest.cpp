@@ -2,6 +2,7 @@
   Goal requests: checks and the per-socket capacity arithmetic.
 **/
 
+#include <common/Utility.h>
 #include <core/GoalRequest.h>
 
 #include <core/DimmList.h>
@@ -42,21 +43,6 @@ RoundUp (
     return RoundDown (MAX_UINT64, Alignment);
   }
   return Value + (Alignment - Rest);
-}
-
-static BOOLEAN
-IsDimmInArray (
-  IN DIMM    *pDimm,
-  IN DIMM    **ppDimms,
-  IN UINT32  DimmsNum
-  )
-{
-  for (UINT32 Index = 0; Index < DimmsNum; Index++) {
-    if (ppDimms[Index] == pDimm) {
-      return TRUE;
-    }
-  }
-  return FALSE;
 }
 
 static BOOLEAN
@@ -282,7 +268,7 @@ VerifyCreatingSupportedRegionConfigs (
       } else {
         Unconfigured++;
       }
-      if (!IsDimmInArray (pDimm, ppDimms, DimmsNum)) {
+      if (!IsDimmInList (ppDimms, DimmsNum, pDimm)) {
         if (IsDimmAppDirectNotInterleaved (pDimm)) {
           AdNotInterleaved++;
         }

@@ -2,6 +2,7 @@
   Region goals: matching, checking, attaching, related modules, deletion.
 **/
 
+#include <common/Utility.h>
 #include <core/RegionGoals.h>
 
 #include <core/DimmList.h>
@@ -29,21 +30,6 @@ CurrentPcatRevision (
   )
 {
   return ParsedPcatRevision (gPlatformTables.pParsedPcat);
-}
-
-static BOOLEAN
-IsInArray (
-  IN DIMM    *pDimm,
-  IN DIMM    **ppDimms,
-  IN UINT32  DimmsNum
-  )
-{
-  for (UINT32 Index = 0; Index < DimmsNum; Index++) {
-    if (ppDimms[Index] == pDimm) {
-      return TRUE;
-    }
-  }
-  return FALSE;
 }
 
 /// Whether a module's goal fields stay inside the record.
@@ -355,7 +341,7 @@ SplitDimmsIntoRegionGoals (
       return EFI_BAD_BUFFER_SIZE;
     }
     for (UINT32 Index = 0; Index < RemainingNum; Index++) {
-      if (!IsInArray (pRemaining[Index], pMatched, MatchedNum)) {
+      if (!IsDimmInList (pMatched, MatchedNum, pRemaining[Index])) {
         pRemaining[Kept++] = pRemaining[Index];
       }
     }
@@ -573,7 +559,7 @@ AddRelated (
   IN OUT UINT32  *pRelatedNum
   )
 {
-  if (IsInArray (pDimm, ppRelated, *pRelatedNum)) {
+  if (IsDimmInList (ppRelated, *pRelatedNum, pDimm)) {
     return EFI_SUCCESS;
   }
   if (*pRelatedNum >= MAX_GOAL_DIMMS) {
@@ -704,7 +690,7 @@ VerifyAllRelatedDimmsIncluded (
     return ReturnCode;
   }
   for (UINT32 Index = 0; Index < RelatedNum; Index++) {
-    if (!IsInArray (pRelated[Index], ppDimms, DimmsNum)) {
+    if (!IsDimmInList (ppDimms, DimmsNum, pRelated[Index])) {
       SetDimmObjStatus (pCommandStatus, pRelated[Index], NVM_ERR_UNSPECIFIED_DIMM_CURRENT);
       Running = NVM_ERR_UNSPECIFIED_DIMM_CURRENT;
     }
@@ -715,7 +701,7 @@ VerifyAllRelatedDimmsIncluded (
   }
   for (UINT32 Index = 0; Index < RelatedNum; Index++) {
     DIMM  *pDimm = pRelated[Index];
-    if (IsInArray (pDimm, ppDimms, DimmsNum)) {
+    if (IsDimmInList (ppDimms, DimmsNum, pDimm)) {
       continue;
     }
     if (GetObjectStatus (pCommandStatus, pDimm->DeviceHandle) != NULL) {
@@ -913,7 +899,7 @@ MakeSocketGoals (
            pNode = pNode->ForwardLink)
       {
         DIMM  *pDimm = DIMM_FROM_NODE (pNode);
-        if (pDimm->SocketId == Socket && IsDimmManageable (pDimm) && !IsInArray (pDimm, ppSelected, SelectedNum)) {
+        if (pDimm->SocketId == Socket && IsDimmManageable (pDimm) && !IsDimmInList (ppSelected, SelectedNum, pDimm)) {
           Counted += CountNotInterleavedSets (pDimm);
         }
       }
@@ -1245,7 +1231,7 @@ DeleteRegionsGoalConfigs (
   }
   if (RelatedNum > DimmsNum) {
     for (UINT32 Index = 0; Index < RelatedNum; Index++) {
-      if (!IsInArray (pRelated[Index], ppDimms, DimmsNum)) {
+      if (!IsDimmInList (ppDimms, DimmsNum, pRelated[Index])) {
         SetDimmObjStatus (pCommandStatus, pRelated[Index], NVM_ERR_UNSPECIFIED_DIMM_GOAL);
       }
     }
