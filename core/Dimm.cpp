@@ -7,10 +7,15 @@
 #include <common/ModuleChecks.h>
 #include <shim/DebugLog.h>
 
-DIMM *
-GetDimmByPid (
-  IN UINT16      DimmPid,
-  IN LIST_ENTRY  *pDimms
+typedef BOOLEAN (*DIMM_MATCH) (IN const DIMM *pDimm, IN const VOID *pKey);
+
+// The first record of the list that Matches the key; NULL when none does or
+// the list is missing.
+static DIMM *
+FindDimm (
+  IN LIST_ENTRY   *pDimms,
+  IN DIMM_MATCH   Matches,
+  IN const VOID   *pKey
   )
 {
   LIST_ENTRY  *pNode;
@@ -21,11 +26,55 @@ GetDimmByPid (
   }
   for (pNode = pDimms->ForwardLink; pNode != NULL && pNode != pDimms; pNode = pNode->ForwardLink) {
     pDimm = DIMM_FROM_NODE (pNode);
-    if (pDimm->DimmID == DimmPid) {
+    if (Matches (pDimm, pKey)) {
       return pDimm;
     }
   }
   return NULL;
+}
+
+static BOOLEAN
+MatchesPid (
+  IN const DIMM  *pDimm,
+  IN const VOID  *pKey
+  )
+{
+  return (BOOLEAN)(pDimm->DimmID == *(const UINT16 *)pKey);
+}
+
+static BOOLEAN
+MatchesSerialNumber (
+  IN const DIMM  *pDimm,
+  IN const VOID  *pKey
+  )
+{
+  return (BOOLEAN)(pDimm->SerialNumber == *(const UINT32 *)pKey);
+}
+
+// Location and date count only where the module says they are valid.
+static BOOLEAN
+MatchesUniqueIdentifier (
+  IN const DIMM  *pDimm,
+  IN const VOID  *pKey
+  )
+{
+  const DIMM_UNIQUE_IDENTIFIER  *pUid = (const DIMM_UNIQUE_IDENTIFIER *)pKey;
+
+  if (pDimm->VendorId != pUid->VendorId || pDimm->SerialNumber != pUid->SerialNumber) {
+    return FALSE;
+  }
+  return (BOOLEAN)(pDimm->ManufacturingInfoValid == 0 ||
+                   (pDimm->ManufacturingLocation == pUid->ManufacturingLocation &&
+                    pDimm->ManufacturingDate == pUid->ManufacturingDate));
+}
+
+DIMM *
+GetDimmByPid (
+  IN UINT16      DimmPid,
+  IN LIST_ENTRY  *pDimms
+  )
+{
+  return FindDimm (pDimms, MatchesPid, &DimmPid);
 }
 
 DIMM *
@@ -34,19 +83,7 @@ GetDimmBySerialNumber (
   IN UINT32      SerialNumber
   )
 {
-  LIST_ENTRY  *pNode;
-  DIMM        *pDimm;
-
-  if (pDimms == NULL) {
-    return NULL;
-  }
-  for (pNode = pDimms->ForwardLink; pNode != NULL && pNode != pDimms; pNode = pNode->ForwardLink) {
-    pDimm = DIMM_FROM_NODE (pNode);
-    if (pDimm->SerialNumber == SerialNumber) {
-      return pDimm;
-    }
-  }
-  return NULL;
+  return FindDimm (pDimms, MatchesSerialNumber, &SerialNumber);
 }
 
 DIMM *
@@ -55,26 +92,7 @@ GetDimmByUniqueIdentifier (
   IN DIMM_UNIQUE_IDENTIFIER  DimmUid
   )
 {
-  LIST_ENTRY  *pNode;
-  DIMM        *pDimm;
-
-  if (pDimms == NULL) {
-    return NULL;
-  }
-  for (pNode = pDimms->ForwardLink; pNode != NULL && pNode != pDimms; pNode = pNode->ForwardLink) {
-    pDimm = DIMM_FROM_NODE (pNode);
-    if (pDimm->VendorId != DimmUid.VendorId || pDimm->SerialNumber != DimmUid.SerialNumber) {
-      continue;
-    }
-    if (pDimm->ManufacturingInfoValid != 0 &&
-        (pDimm->ManufacturingLocation != DimmUid.ManufacturingLocation ||
-         pDimm->ManufacturingDate != DimmUid.ManufacturingDate))
-    {
-      continue;
-    }
-    return pDimm;
-  }
-  return NULL;
+  return FindDimm (pDimms, MatchesUniqueIdentifier, &DimmUid);
 }
 
 EFI_STATUS
