@@ -254,10 +254,22 @@ typedef struct {
 
 /// One region (persistent-memory interleave set).
 typedef struct {
+  UINT16  RegionId;
+  UINT16  SocketId;
+  /// Interleaved or not, and how the platform maps it.
+  UINT8   RegionType;
+  UINT64  Capacity;
+  UINT64  FreeCapacity;
+  /// Largest and smallest App Direct namespace the region can hold.
+  UINT64  AppDirNamespaceMaxSize;
+  UINT64  AppDirNamespaceMinSize;
+  UINT16  Health;
   /// Device handles of the member modules.
   UINT16  DimmHandles[REGION_INFO_MAX_DIMMS];
   /// Number of valid DimmHandles.
   UINT16  DimmHandleCount;
+  /// The interleave-set cookie.
+  UINT64  CookieId;
 } REGION_INFO;
 
 /**

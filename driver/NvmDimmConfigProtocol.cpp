@@ -8,6 +8,7 @@
 #include <driver/NvmDimmConfig.h>
 #include <driver/DimmListOps.h>
 #include <driver/DriverPreferences.h>
+#include <driver/RegionOps.h>
 
 namespace {
 
@@ -47,9 +48,9 @@ NVMDIMM_CONFIG_PROTOCOL  gNvmDimmConfigProtocol = {
   .GetSecurityState                   = UNSUPPORTED_OPERATION (NVMDIMM_GET_SECURITY_STATE),
   .SetSecurityState                   = UNSUPPORTED_OPERATION (NVMDIMM_SET_SECURITY_STATE),
   .UpdateFw                           = UNSUPPORTED_OPERATION (NVMDIMM_UPDATE_FW),
-  .GetRegionCount                     = UNSUPPORTED_OPERATION (NVMDIMM_GET_REGION_COUNT),
-  .GetRegions                         = UNSUPPORTED_OPERATION (NVMDIMM_GET_REGIONS),
-  .GetRegion                          = UNSUPPORTED_OPERATION (NVMDIMM_GET_REGION),
+  .GetRegionCount                     = GetRegionCount,
+  .GetRegions                         = GetRegions,
+  .GetRegion                          = GetRegion,
   .GetMemoryResourcesInfo             = UNSUPPORTED_OPERATION (NVMDIMM_GET_MEMORY_RESOURCES_INFO),
   .GetDimmsPerformanceData            = UNSUPPORTED_OPERATION (NVMDIMM_GET_DIMMS_PERFORMANCE_DATA),
   .GetSystemCapabilitiesInfo          = UNSUPPORTED_OPERATION (NVMDIMM_GET_SYSTEM_CAPABILITIES_INFO),
