@@ -5,6 +5,7 @@
 #include "AcpiPrinterInternal.h"
 
 #include <common/Convert.h>
+#include <common/ModuleChecks.h>
 #include <common/Utility.h>
 #include <shim/DebugLog.h>
 #include <shim/Pool.h>
@@ -52,27 +53,6 @@ NamesOfBits (
 }
 
 /// The one channel-ways bit for a number of ways; 0 (with a warning) for an unsupported number.
-static UINT16
-ChannelWaysBit (
-  IN UINT64  Ways
-  )
-{
-  switch (Ways) {
-    case 1:  return 0x1;
-    case 2:  return 0x2;
-    case 3:  return 0x4;
-    case 4:  return 0x8;
-    case 6:  return 0x10;
-    case 8:  return 0x20;
-    case 12: return 0x40;
-    case 16: return 0x80;
-    case 24: return 0x100;
-    default:
-      NVDIMM_WARN ("Unsupported number of channel ways: %d", Ways);
-      return 0;
-  }
-}
-
 CHAR16 *
 DecodePcatCurrentMemoryMode (
   IN const UINT8  *pCurrentMode,
@@ -242,7 +222,10 @@ DecodePcatInterleaveFormatSupported (
     }
 
     if (!EFI_ERROR (CountNumOfBitsSet (*pFormat & 0xFFFF, &Channels))) {
-      Ways = ChannelWaysBit (Channels);
+      UINT16  WaysBit = 0;
+
+      GetBitFieldForNumOfChannelWays (Channels, &WaysBit);
+      Ways = WaysBit;
     }
 
     Recommended = (*pFormat & 0x10000u) != 0;

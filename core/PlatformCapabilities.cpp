@@ -3,6 +3,7 @@
 **/
 
 #include <core/PlatformCapabilities.h>
+#include <core/RegionGoals.h>
 
 #include <common/Utility.h>
 #include <core/AcpiParsing.h>
@@ -609,26 +610,6 @@ CheckIsMemoryModeAllowed (
 // Interleave capabilities
 //
 
-/// The channel-ways code of a number of modules in an interleave set; 0 for an unsupported number.
-static UINT32
-ChannelWaysCode (
-  IN UINT32  Ways
-  )
-{
-  switch (Ways) {
-    case 1:  return 0x1;
-    case 2:  return 0x2;
-    case 3:  return 0x4;
-    case 4:  return 0x8;
-    case 6:  return 0x10;
-    case 8:  return 0x20;
-    case 12: return 0x40;
-    case 16: return 0x80;
-    case 24: return 0x100;
-    default: return 0;
-  }
-}
-
 EFI_STATUS
 RetrieveInterleaveSetMap (
   OUT UINT32  **ppInterleaveMap,
@@ -707,10 +688,7 @@ RetrieveChannelWaysFromInterleaveSetMap (
 
       if (Bits != PreviousBits) {
         Append = TRUE;
-        Code   = ChannelWaysCode (Bits);
-        if (Code == 0) {
-          NVDIMM_WARN ("Unsupported number of DIMMs in interleave set: %d", Bits);
-        }
+        Code   = GetChannelWaysCodeForDimmsNum (Bits);
       }
 
       PreviousBits = Bits;
