@@ -277,3 +277,19 @@ GetNamespaceSizeLimitsInIS (
   }
   return EFI_SUCCESS;
 }
+
+UINT16
+NextRegionId (
+  IN LIST_ENTRY  *pISList
+  )
+{
+  LIST_ENTRY  *pNode;
+  UINT16      Highest = 0;
+
+  LIST_FOR_EACH (pNode, pISList) {
+    if (IS_FROM_NODE (pNode)->RegionId > Highest) {
+      Highest = IS_FROM_NODE (pNode)->RegionId;
+    }
+  }
+  return (UINT16)(Highest + 1);
+}

@@ -312,4 +312,13 @@ NewInterleaveSet (
   VOID
   );
 
+/**
+  The next RegionId of a set list: above every id it holds already, so that a
+  build after a partial one never repeats an id.
+**/
+UINT16
+NextRegionId (
+  IN LIST_ENTRY  *pISList
+  );
+
 #endif // CORE_INTERLEAVE_SETS_H_

@@ -13,23 +13,6 @@
 
 static const EFI_GUID  gPmRegionGuid = NFIT_SPA_TYPE_PM_GUID;
 
-/// The next RegionId of a list: above every id it holds already.
-static UINT16
-NextNfitRegionId (
-  IN LIST_ENTRY  *pISList
-  )
-{
-  LIST_ENTRY  *pNode;
-  UINT16      Highest = 0;
-
-  LIST_FOR_EACH (pNode, pISList) {
-    if (IS_FROM_NODE (pNode)->RegionId > Highest) {
-      Highest = IS_FROM_NODE (pNode)->RegionId;
-    }
-  }
-  return (UINT16)(Highest + 1);
-}
-
 /**
   The set of a mapping's SPA range (made when there is none) and the
   module's part of it.
@@ -131,7 +114,7 @@ RetrieveISsFromNfit (
   if (pNfit == NULL || pDimmList == NULL || pISList == NULL) {
     return EFI_INVALID_PARAMETER;
   }
-  RegionId = NextNfitRegionId (pISList);
+  RegionId = NextRegionId (pISList);
 
   for (UINT32 Index = 0; Index < pNfit->NvDimmRegionMappingStructuresNum; Index++) {
     NFIT_REGION_MAPPING  *pMapping   = pNfit->ppNvDimmRegionMappingStructures[Index];

@@ -12,24 +12,6 @@
 #include <shim/DebugLog.h>
 #include <shim/Pool.h>
 
-/// The next RegionId of a list: above every id it holds already, so that a
-/// build after a partial one never repeats an id.
-static UINT16
-NextRegionId (
-  IN LIST_ENTRY  *pISList
-  )
-{
-  LIST_ENTRY  *pNode;
-  UINT16      Highest = 0;
-
-  LIST_FOR_EACH (pNode, pISList) {
-    if (IS_FROM_NODE (pNode)->RegionId > Highest) {
-      Highest = IS_FROM_NODE (pNode)->RegionId;
-    }
-  }
-  return (UINT16)(Highest + 1);
-}
-
 /// TRUE when a set of the list with that index already holds a part of a module with that serial number.
 static BOOLEAN
 IsDimmInSetOfIndex (

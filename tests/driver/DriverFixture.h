@@ -27,6 +27,8 @@
 #include <sim/Sim.h>
 #include <support/TestEnvironment.h>
 
+#include "common/PbrTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -169,6 +171,10 @@ protected:
   }
 
 private:
+  // Driver entry and unload load and save the playback context in the one
+  // fixed session directory, which the playback tests change under the same
+  // lock; taken before SetUp points TMPDIR elsewhere.
+  pbrtest::DirectoryLock                           mPbrLock;
   std::unique_ptr<testsupport::TemporaryDirectory> mDirectory;
   std::unique_ptr<testsupport::ScopedEnvironment>  mSimDir;
   std::unique_ptr<testsupport::ScopedEnvironment>  mTempDir;
