@@ -135,7 +135,7 @@ template <typename CharT, typename SrcT>
 static VOID
 EmitString (
   IN OUT FORMAT_SINK<CharT>  *Sink,
-  IN     const FORMAT_SPEC   *Spec,
+  IN     const FORMAT_SPEC   *Directive,
   IN     const SrcT          *Text
   )
 {
@@ -143,19 +143,19 @@ EmitString (
   UINTN  Count;
   UINTN  Pad;
 
-  Limit = Spec->HasPrecision ? Spec->Precision : MAX_UINTN;
+  Limit = Directive->HasPrecision ? Directive->Precision : MAX_UINTN;
   Count = 0;
   while (Count < Limit && Text[Count] != 0) {
     Count++;
   }
 
-  Pad = Spec->Width > Count ? Spec->Width - Count : 0;
-  if (!Spec->Left) {
+  Pad = Directive->Width > Count ? Directive->Width - Count : 0;
+  if (!Directive->Left) {
     SinkRepeat (Sink, ' ', Pad);
   }
 
   SinkText (Sink, Text, Count);
-  if (Spec->Left) {
+  if (Directive->Left) {
     SinkRepeat (Sink, ' ', Pad);
   }
 }
@@ -164,19 +164,19 @@ template <typename CharT>
 static VOID
 EmitCharacter (
   IN OUT FORMAT_SINK<CharT>  *Sink,
-  IN     const FORMAT_SPEC   *Spec,
+  IN     const FORMAT_SPEC   *Directive,
   IN     UINT32              Unit
   )
 {
   UINTN  Pad;
 
-  Pad = Spec->Width > 1 ? Spec->Width - 1 : 0;
-  if (!Spec->Left) {
+  Pad = Directive->Width > 1 ? Directive->Width - 1 : 0;
+  if (!Directive->Left) {
     SinkRepeat (Sink, ' ', Pad);
   }
 
   SinkPut (Sink, Unit);
-  if (Spec->Left) {
+  if (Directive->Left) {
     SinkRepeat (Sink, ' ', Pad);
   }
 }
@@ -204,7 +204,7 @@ template <typename CharT>
 static VOID
 EmitInteger (
   IN OUT FORMAT_SINK<CharT>  *Sink,
-  IN     const FORMAT_SPEC   *Spec,
+  IN     const FORMAT_SPEC   *Directive,
   IN     UINT32              Conversion,
   IN     UINT64              Raw
   )
@@ -223,7 +223,7 @@ EmitInteger (
   UINTN        Pad;
   BOOLEAN      Negative;
 
-  Bits      = LengthBits (Spec->Length);
+  Bits      = LengthBits (Directive->Length);
   Mask      = Bits == 64 ? MAX_UINT64 : ((1ull << Bits) - 1);
   Raw      &= Mask;
   Magnitude = Raw;
@@ -238,7 +238,7 @@ EmitInteger (
 
   // Digits are built from the right.
   DigitCount = 0;
-  if (!(Magnitude == 0 && Spec->HasPrecision && Spec->Precision == 0)) {
+  if (!(Magnitude == 0 && Directive->HasPrecision && Directive->Precision == 0)) {
     do {
       Text[sizeof (Text) - 1 - DigitCount] = Digits[Magnitude % Base];
       DigitCount++;
@@ -250,38 +250,38 @@ EmitInteger (
   if (Negative) {
     Prefix[PrefixCount++] = '-';
   } else if (Conversion == 'd' || Conversion == 'i') {
-    if (Spec->Plus) {
+    if (Directive->Plus) {
       Prefix[PrefixCount++] = '+';
-    } else if (Spec->Space) {
+    } else if (Directive->Space) {
       Prefix[PrefixCount++] = ' ';
     }
-  } else if (Spec->Alternate && Base == 16 && Raw != 0) {
+  } else if (Directive->Alternate && Base == 16 && Raw != 0) {
     Prefix[PrefixCount++] = '0';
     Prefix[PrefixCount++] = (CHAR8)Conversion;
   }
 
-  Zeros = (Spec->HasPrecision && Spec->Precision > DigitCount) ? Spec->Precision - DigitCount : 0;
-  if (Spec->Alternate && Base == 8 && Zeros == 0 &&
+  Zeros = (Directive->HasPrecision && Directive->Precision > DigitCount) ? Directive->Precision - DigitCount : 0;
+  if (Directive->Alternate && Base == 8 && Zeros == 0 &&
       (DigitCount == 0 || Text[sizeof (Text) - DigitCount] != '0'))
   {
     Zeros = 1;
   }
 
   Total = PrefixCount + Zeros + DigitCount;
-  if (Spec->Zero && !Spec->Left && !Spec->HasPrecision && Spec->Width > Total) {
-    Zeros += Spec->Width - Total;
-    Total  = Spec->Width;
+  if (Directive->Zero && !Directive->Left && !Directive->HasPrecision && Directive->Width > Total) {
+    Zeros += Directive->Width - Total;
+    Total  = Directive->Width;
   }
 
-  Pad = Spec->Width > Total ? Spec->Width - Total : 0;
-  if (!Spec->Left) {
+  Pad = Directive->Width > Total ? Directive->Width - Total : 0;
+  if (!Directive->Left) {
     SinkRepeat (Sink, ' ', Pad);
   }
 
   SinkText (Sink, Prefix, PrefixCount);
   SinkRepeat (Sink, '0', Zeros);
   SinkText (Sink, Text + sizeof (Text) - DigitCount, DigitCount);
-  if (Spec->Left) {
+  if (Directive->Left) {
     SinkRepeat (Sink, ' ', Pad);
   }
 }
@@ -291,7 +291,7 @@ template <typename CharT>
 static VOID
 EmitPointer (
   IN OUT FORMAT_SINK<CharT>  *Sink,
-  IN     const FORMAT_SPEC   *Spec,
+  IN     const FORMAT_SPEC   *Directive,
   IN     UINT64              Value
   )
 {
@@ -303,7 +303,7 @@ EmitPointer (
   }
 
   Text[16]           = '\0';
-  Field              = *Spec;
+  Field              = *Directive;
   Field.HasPrecision = FALSE;
   EmitString (Sink, &Field, Text);
 }
@@ -326,7 +326,7 @@ template <typename CharT>
 static VOID
 EmitGuid (
   IN OUT FORMAT_SINK<CharT>  *Sink,
-  IN     const FORMAT_SPEC   *Spec,
+  IN     const FORMAT_SPEC   *Directive,
   IN     const EFI_GUID      *pGuid
   )
 {
@@ -350,7 +350,7 @@ EmitGuid (
 
   Text[FORMAT_GUID_LENGTH] = '\0';
 
-  Field              = *Spec;
+  Field              = *Directive;
   Field.HasPrecision = FALSE;
   EmitString (Sink, &Field, Text);
 }
@@ -361,7 +361,7 @@ template <typename CharT>
 static VOID
 EmitDouble (
   IN OUT FORMAT_SINK<CharT>  *Sink,
-  IN     const FORMAT_SPEC   *Spec,
+  IN     const FORMAT_SPEC   *Directive,
   IN     UINT32              Conversion,
   IN     double              Value
   )
@@ -373,23 +373,23 @@ EmitDouble (
 
   Index                = 0;
   Conversion8[Index++] = '%';
-  if (Spec->Left) {
+  if (Directive->Left) {
     Conversion8[Index++] = '-';
   }
 
-  if (Spec->Plus) {
+  if (Directive->Plus) {
     Conversion8[Index++] = '+';
   }
 
-  if (Spec->Space) {
+  if (Directive->Space) {
     Conversion8[Index++] = ' ';
   }
 
-  if (Spec->Alternate) {
+  if (Directive->Alternate) {
     Conversion8[Index++] = '#';
   }
 
-  if (Spec->Zero) {
+  if (Directive->Zero) {
     Conversion8[Index++] = '0';
   }
 
@@ -403,8 +403,8 @@ EmitDouble (
             Text,
             sizeof (Text),
             Conversion8,
-            (int)Spec->Width,
-            Spec->HasPrecision ? (int)Spec->Precision : -1,
+            (int)Directive->Width,
+            Directive->HasPrecision ? (int)Directive->Precision : -1,
             Value
             );
   if (Count <= 0) {
@@ -443,73 +443,73 @@ template <typename FmtT>
 static VOID
 ParseSpec (
   IN OUT const FmtT   **Cursor,
-  OUT    FORMAT_SPEC  *Spec
+  OUT    FORMAT_SPEC  *Directive
   )
 {
   const FmtT  *p;
 
-  *Spec = FORMAT_SPEC{};
+  *Directive = FORMAT_SPEC{};
   p     = *Cursor;
   for ( ; ; p++) {
     if (*p == '-') {
-      Spec->Left = TRUE;
+      Directive->Left = TRUE;
     } else if (*p == '0') {
-      Spec->Zero = TRUE;
+      Directive->Zero = TRUE;
     } else if (*p == '+') {
-      Spec->Plus = TRUE;
+      Directive->Plus = TRUE;
     } else if (*p == ' ') {
-      Spec->Space = TRUE;
+      Directive->Space = TRUE;
     } else if (*p == '#') {
-      Spec->Alternate = TRUE;
+      Directive->Alternate = TRUE;
     } else {
       break;
     }
   }
 
   if (*p == '*') {
-    Spec->WidthFromArg = TRUE;
+    Directive->WidthFromArg = TRUE;
     p++;
   } else {
-    Spec->Width = ParseNumber (&p, FORMAT_MAX_WIDTH);
+    Directive->Width = ParseNumber (&p, FORMAT_MAX_WIDTH);
   }
 
   if (*p == '.') {
     p++;
-    Spec->HasPrecision = TRUE;
+    Directive->HasPrecision = TRUE;
     if (*p == '*') {
-      Spec->PrecisionFromArg = TRUE;
+      Directive->PrecisionFromArg = TRUE;
       p++;
     } else {
-      Spec->Precision = ParseNumber (&p, FORMAT_MAX_PRECISION);
+      Directive->Precision = ParseNumber (&p, FORMAT_MAX_PRECISION);
     }
   }
 
   if (*p == 'h') {
     p++;
-    Spec->Length = LENGTH_H;
+    Directive->Length = LENGTH_H;
     if (*p == 'h') {
       p++;
-      Spec->Length = LENGTH_HH;
+      Directive->Length = LENGTH_HH;
     }
   } else if (*p == 'l') {
     p++;
-    Spec->Length = LENGTH_L;
+    Directive->Length = LENGTH_L;
     if (*p == 'l') {
       p++;
-      Spec->Length = LENGTH_64;
+      Directive->Length = LENGTH_64;
     }
   } else if (*p == 'I') {
     p++;
-    Spec->Length = LENGTH_64;
+    Directive->Length = LENGTH_64;
     if (p[0] == '6' && p[1] == '4') {
       p += 2;
     } else if (p[0] == '3' && p[1] == '2') {
       p           += 2;
-      Spec->Length = LENGTH_L;
+      Directive->Length = LENGTH_L;
     }
   } else if (*p == 'j' || *p == 'z' || *p == 't' || *p == 'L') {
     p++;
-    Spec->Length = LENGTH_64;
+    Directive->Length = LENGTH_64;
   }
 
   *Cursor = p;
@@ -572,7 +572,7 @@ template <typename CharT, typename FmtT>
 static BOOLEAN
 EmitConversion (
   IN OUT FORMAT_SINK<CharT>  *Sink,
-  IN     const FORMAT_SPEC   *Spec,
+  IN     const FORMAT_SPEC   *Directive,
   IN     UINT32              Conversion,
   IN     const FORMAT_ARG    *Arg
   )
@@ -587,9 +587,9 @@ EmitConversion (
     case 'X':
     case 'o':
       if (Arg->Kind == FORMAT_ARG_SIGNED || Arg->Kind == FORMAT_ARG_UNSIGNED) {
-        EmitInteger (Sink, Spec, Conversion, Arg->Value.Unsigned);
+        EmitInteger (Sink, Directive, Conversion, Arg->Value.Unsigned);
       } else if (IsAddressKind (Arg->Kind)) {
-        EmitInteger (Sink, Spec, Conversion, AddressValue (Arg));
+        EmitInteger (Sink, Directive, Conversion, AddressValue (Arg));
       } else {
         return FALSE;
       }
@@ -598,9 +598,9 @@ EmitConversion (
 
     case 'p':
       if (Arg->Kind == FORMAT_ARG_SIGNED || Arg->Kind == FORMAT_ARG_UNSIGNED) {
-        EmitPointer (Sink, Spec, Arg->Value.Unsigned);
+        EmitPointer (Sink, Directive, Arg->Value.Unsigned);
       } else if (IsAddressKind (Arg->Kind)) {
-        EmitPointer (Sink, Spec, AddressValue (Arg));
+        EmitPointer (Sink, Directive, AddressValue (Arg));
       } else {
         return FALSE;
       }
@@ -616,26 +616,26 @@ EmitConversion (
       // The format's own character width, unless a modifier or 'C' names
       // the other one.
       Wide = (BOOLEAN)(sizeof (FmtT) == sizeof (CHAR16));
-      if (Spec->Length == LENGTH_H || Spec->Length == LENGTH_HH) {
+      if (Directive->Length == LENGTH_H || Directive->Length == LENGTH_HH) {
         Wide = FALSE;
-      } else if (Spec->Length == LENGTH_L) {
+      } else if (Directive->Length == LENGTH_L) {
         Wide = TRUE;
       } else if (Conversion == 'C') {
         Wide = (BOOLEAN)!Wide;
       }
 
-      EmitCharacter (Sink, Spec, (UINT32)(Arg->Value.Unsigned & (Wide ? 0xFFFF : 0xFF)));
+      EmitCharacter (Sink, Directive, (UINT32)(Arg->Value.Unsigned & (Wide ? 0xFFFF : 0xFF)));
       return TRUE;
 
     case 's':
     case 'S':
     case 'a':
       if (IsNullAddress (Arg)) {
-        EmitString (Sink, Spec, mNullText);
+        EmitString (Sink, Directive, mNullText);
       } else if (Arg->Kind == FORMAT_ARG_ASCII) {
-        EmitString (Sink, Spec, Arg->Value.Ascii);
+        EmitString (Sink, Directive, Arg->Value.Ascii);
       } else if (Arg->Kind == FORMAT_ARG_UNICODE) {
-        EmitString (Sink, Spec, Arg->Value.Unicode);
+        EmitString (Sink, Directive, Arg->Value.Unicode);
       } else {
         return FALSE;
       }
@@ -644,12 +644,12 @@ EmitConversion (
 
     case 'g':
       if (IsNullAddress (Arg)) {
-        EmitString (Sink, Spec, mNullText);
+        EmitString (Sink, Directive, mNullText);
         return TRUE;
       }
 
       if (Arg->Kind == FORMAT_ARG_GUID) {
-        EmitGuid (Sink, Spec, Arg->Value.Guid);
+        EmitGuid (Sink, Directive, Arg->Value.Guid);
         return TRUE;
       }
 
@@ -663,7 +663,7 @@ EmitConversion (
         return FALSE;
       }
 
-      EmitDouble (Sink, Spec, Conversion, Arg->Value.Double);
+      EmitDouble (Sink, Directive, Conversion, Arg->Value.Double);
       return TRUE;
 
     default:
@@ -708,7 +708,7 @@ FormatText (
   )
 {
   FORMAT_SINK<CharT>  Sink;
-  FORMAT_SPEC         Spec;
+  FORMAT_SPEC         Directive;
   const FmtT          *p;
   const FmtT          *Start;
   UINTN               ArgCount;
@@ -741,7 +741,7 @@ FormatText (
 
     Start = p;
     p++;
-    ParseSpec (&p, &Spec);
+    ParseSpec (&p, &Directive);
     if (*p == 0) {
       // A conversion cut off by the end of the format stays as written.
       SinkText (&Sink, Start, (UINTN)(p - Start));
@@ -760,7 +760,7 @@ FormatText (
       continue;
     }
 
-    Needed = 1 + (Spec.WidthFromArg ? 1 : 0) + (Spec.PrecisionFromArg ? 1 : 0);
+    Needed = 1 + (Directive.WidthFromArg ? 1 : 0) + (Directive.PrecisionFromArg ? 1 : 0);
     if (ArgCount - Next < Needed) {
       // The arguments ran out: the rest of the list is spent.
       Next = ArgCount;
@@ -769,11 +769,11 @@ FormatText (
     }
 
     Printed = TRUE;
-    if (Spec.WidthFromArg) {
+    if (Directive.WidthFromArg) {
       if (TakeStarValue (&Args.Args[Next], FORMAT_MAX_WIDTH, &Value, &Negative)) {
-        Spec.Width = Value;
+        Directive.Width = Value;
         if (Negative) {
-          Spec.Left = TRUE;
+          Directive.Left = TRUE;
         }
       } else {
         Printed = FALSE;
@@ -782,10 +782,10 @@ FormatText (
       Next++;
     }
 
-    if (Spec.PrecisionFromArg) {
+    if (Directive.PrecisionFromArg) {
       if (TakeStarValue (&Args.Args[Next], FORMAT_MAX_PRECISION, &Value, &Negative)) {
-        Spec.Precision    = Value;
-        Spec.HasPrecision = (BOOLEAN)!Negative;
+        Directive.Precision    = Value;
+        Directive.HasPrecision = (BOOLEAN)!Negative;
       } else {
         Printed = FALSE;
       }
@@ -794,7 +794,7 @@ FormatText (
     }
 
     if (Printed) {
-      Printed = EmitConversion<CharT, FmtT>(&Sink, &Spec, Conversion, &Args.Args[Next]);
+      Printed = EmitConversion<CharT, FmtT>(&Sink, &Directive, Conversion, &Args.Args[Next]);
     }
 
     Next++;

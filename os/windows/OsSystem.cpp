@@ -9,6 +9,9 @@
 #include <os/windows/OsWindows.h>
 #include <shim/Pool.h>
 
+// wProcessorArchitecture of a 32-bit x86 system.
+#define WIN32_PROCESSOR_ARCHITECTURE_X86  0
+
 #define KERNEL_MODULE          "kernel32.dll"
 #define VERSION_TEXT_SIZE      128u
 #define VERSION_QUERY_SIZE     64u
@@ -188,7 +191,7 @@ OsFormatOsName (
   Architecture = OsArchitectureOther;
   if (System.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_AMD64) {
     Architecture = OsArchitectureX64;
-  } else if (System.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_INTEL) {
+  } else if (System.wProcessorArchitecture == WIN32_PROCESSOR_ARCHITECTURE_X86) {
     Architecture = OsArchitectureX86;
   }
 

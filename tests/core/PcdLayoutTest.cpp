@@ -168,12 +168,12 @@ TEST (PcdLayoutTest, DataSizeSumsDoNotWrap) {
   Put32 (Image, 40, 0xFFFFFF00u);    // and offset: ends past 4 GiB
   EXPECT_EQ (GetPcdOemDataSize (Exact (Image).get<PCD_CONFIGURATION_HEADER> ()), 0x100000100ull);
 
-  Bytes Spec = Partition ({});
-  Put32 (Spec, 36, 100);
-  Put32 (Spec, 40, 60);
-  Put32 (Spec, 44, 200);
-  Put32 (Spec, 48, 160);
-  EXPECT_EQ (GetPcdOemDataSize (Exact (Spec).get<PCD_CONFIGURATION_HEADER> ()), 360u);
+  Bytes Layout = Partition ({});
+  Put32 (Layout, 36, 100);
+  Put32 (Layout, 40, 60);
+  Put32 (Layout, 44, 200);
+  Put32 (Layout, 48, 160);
+  EXPECT_EQ (GetPcdOemDataSize (Exact (Layout).get<PCD_CONFIGURATION_HEADER> ()), 360u);
   EXPECT_EQ (GetPcdOemDataSize (Exact (Partition ({})).get<PCD_CONFIGURATION_HEADER> ()), 60u);
 }
 

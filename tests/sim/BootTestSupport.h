@@ -111,22 +111,22 @@ struct InputSpec {
   std::vector<SetSpec> Sets;
 };
 
-inline std::vector<uint8_t> MakeInput(const sim::Platform &P, const InputSpec &Spec, uint8_t Revision) {
+inline std::vector<uint8_t> MakeInput(const sim::Platform &P, const InputSpec &Wanted, uint8_t Revision) {
   std::vector<uint8_t> T(48, 0);
   std::memcpy(T.data(), "CIN_", 4);
   T[8] = Revision;
   std::memcpy(T.data() + 10, "TAVIX DIMCFG  ", 14);
   Put32(T.data() + 24, 2);
   std::memcpy(T.data() + 28, "ZUPH", 4);
-  Put32(T.data() + 36, Spec.Sequence);
-  if (Spec.HasPartition) {
+  Put32(T.data() + 36, Wanted.Sequence);
+  if (Wanted.HasPartition) {
     std::vector<uint8_t> Change(16, 0);
     Put16(Change.data(), 4);
     Put16(Change.data() + 2, 16);
-    Put64(Change.data() + 8, Spec.PartitionSize);
+    Put64(Change.data() + 8, Wanted.PartitionSize);
     T.insert(T.end(), Change.begin(), Change.end());
   }
-  for (const SetSpec &S : Spec.Sets) {
+  for (const SetSpec &S : Wanted.Sets) {
     std::vector<uint8_t> Info(24, 0);
     Put16(Info.data(), 5);
     Put16(Info.data() + 2, static_cast<uint16_t>(24 + 48 * S.Members.size()));

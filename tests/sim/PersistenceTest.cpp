@@ -287,11 +287,11 @@ TEST_F(ControlProgramTest, RebootAppliesWhatAnotherProcessWrote) {
   std::string Out;
   ASSERT_EQ(Run("create '" + Description + "'", &Out), 0) << Out;
   sim::Forget();
-  InputSpec Spec;
-  Spec.Sequence = 3;
-  Spec.Sets = {{2, {0, 1}, 64 * sim::GiB, 0}};
+  InputSpec Wanted;
+  Wanted.Sequence = 3;
+  Wanted.Sets = {{2, {0, 1}, 64 * sim::GiB, 0}};
   for (size_t I = 0; I < 2; ++I) {
-    ASSERT_TRUE(SendInput(Handle(I), MakeInput(sim::CurrentPlatform(), Spec, 0x12)));
+    ASSERT_TRUE(SendInput(Handle(I), MakeInput(sim::CurrentPlatform(), Wanted, 0x12)));
   }
   sim::Flush();
   ASSERT_EQ(Run("reboot", &Out), 0) << Out;

@@ -45,8 +45,8 @@ class PlatformBootTest : public SimTest {
     return {};
   }
 
-  static std::vector<uint8_t> Input(const InputSpec &Spec) {
-    return MakeInput(sim::CurrentPlatform(), Spec, Revision());
+  static std::vector<uint8_t> Input(const InputSpec &Wanted) {
+    return MakeInput(sim::CurrentPlatform(), Wanted, Revision());
   }
 
   // The interleave information table of the given index in a CCUR or COUT.
@@ -160,12 +160,12 @@ TEST_F(PlatformBootTest, TwoModuleInterleavedInputBecomesOneSet) {
   ASSERT_EQ(Before.size(), 2u);
   const std::vector<uint8_t> Nfit = PublishedNfit();
   // 32 GiB of memory mode and 96 GiB of App Direct on each of modules 0 and 1.
-  InputSpec Spec;
-  Spec.HasPartition = true;
-  Spec.PartitionSize = 96 * sim::GiB;
-  Spec.Sets = {{3, {0, 1}, 96 * sim::GiB, 0}};
-  ASSERT_TRUE(SendInput(Handle(0), Input(Spec)));
-  ASSERT_TRUE(SendInput(Handle(1), Input(Spec)));
+  InputSpec Wanted;
+  Wanted.HasPartition = true;
+  Wanted.PartitionSize = 96 * sim::GiB;
+  Wanted.Sets = {{3, {0, 1}, 96 * sim::GiB, 0}};
+  ASSERT_TRUE(SendInput(Handle(0), Input(Wanted)));
+  ASSERT_TRUE(SendInput(Handle(1), Input(Wanted)));
   EXPECT_EQ(PublishedNfit(), Nfit);  // nothing happens before the boot
   EXPECT_EQ(Output(0), std::vector<uint8_t>());
 
@@ -267,12 +267,12 @@ TEST_F(PlatformBootTest, InputsThatDisagreeAreRefusedAndChangeNothing) {
     const auto Before = CurrentConfigurations();
     const std::vector<uint8_t> Nfit = PublishedNfit();
     for (const OneInput &One : C.Inputs) {
-      InputSpec Spec;
-      Spec.Sequence = 4;
-      Spec.HasPartition = One.Partition != 0;
-      Spec.PartitionSize = One.Partition;
-      Spec.Sets = {One.Set};
-      ASSERT_TRUE(SendInput(Handle(One.Owner), Input(Spec)));
+      InputSpec Wanted;
+      Wanted.Sequence = 4;
+      Wanted.HasPartition = One.Partition != 0;
+      Wanted.PartitionSize = One.Partition;
+      Wanted.Sets = {One.Set};
+      ASSERT_TRUE(SendInput(Handle(One.Owner), Input(Wanted)));
     }
     sim::Reboot();
     EXPECT_EQ(CurrentConfigurations(), Before);
@@ -327,12 +327,12 @@ TEST_F(PlatformBootTest, DamagedInputsAreRefusedWholeAndNeverHalfApplied) {
     const auto Before = CurrentConfigurations();
     const std::vector<uint8_t> Nfit = PublishedNfit();
     // A set of module 0 alone, which the platform would otherwise apply.
-    InputSpec Spec;
-    Spec.Sequence = 9;
-    Spec.HasPartition = true;
-    Spec.PartitionSize = 128 * sim::GiB;
-    Spec.Sets = {{3, {0}, 64 * sim::GiB, 0}};
-    std::vector<uint8_t> In = Input(Spec);
+    InputSpec Wanted;
+    Wanted.Sequence = 9;
+    Wanted.HasPartition = true;
+    Wanted.PartitionSize = 128 * sim::GiB;
+    Wanted.Sets = {{3, {0}, 64 * sim::GiB, 0}};
+    std::vector<uint8_t> In = Input(Wanted);
     if (C.Damage) {
       C.Damage(In);
     }
@@ -365,12 +365,12 @@ TEST_F(PlatformBootTest, DamagedInputsAreRefusedWholeAndNeverHalfApplied) {
 // read, a platform that passes its checks, and an answered input.
 TEST_F(PlatformBootTest, RandomlyDamagedPartitionsNeverBreakTheBoot) {
   Install(kFourModules);
-  InputSpec Spec;
-  Spec.Sequence = 2;
-  Spec.HasPartition = true;
-  Spec.PartitionSize = 96 * sim::GiB;
-  Spec.Sets = {{3, {0, 1}, 32 * sim::GiB, 0}, {4, {0, 1}, 32 * sim::GiB, 32 * sim::GiB}};
-  const std::vector<uint8_t> Good = WithInput(HostRead(Handle(0)), Input(Spec));
+  InputSpec Wanted;
+  Wanted.Sequence = 2;
+  Wanted.HasPartition = true;
+  Wanted.PartitionSize = 96 * sim::GiB;
+  Wanted.Sets = {{3, {0, 1}, 32 * sim::GiB, 0}, {4, {0, 1}, 32 * sim::GiB, 32 * sim::GiB}};
+  const std::vector<uint8_t> Good = WithInput(HostRead(Handle(0)), Input(Wanted));
   const sim::Platform Fresh = sim::CurrentPlatform();
   uint32_t Seed = 12345;
   auto Next = [&] {
@@ -408,9 +408,9 @@ TEST_F(PlatformBootTest, RandomlyDamagedPartitionsNeverBreakTheBoot) {
 
 TEST_F(PlatformBootTest, ASetThatLosesAMemberBreaksForTheOthers) {
   Install(kFourModules);
-  InputSpec Spec;
-  Spec.Sets = {{3, {0}, 128 * sim::GiB, 0}};
-  ASSERT_TRUE(SendInput(Handle(0), Input(Spec)));
+  InputSpec Wanted;
+  Wanted.Sets = {{3, {0}, 128 * sim::GiB, 0}};
+  ASSERT_TRUE(SendInput(Handle(0), Input(Wanted)));
   sim::Reboot();
   EXPECT_EQ(Output(0).at(40), sim::boot::kInputApplied);
   const std::vector<uint8_t> Other = Current(1);
