@@ -27,6 +27,18 @@ GetBitFieldForNumOfChannelWays (
   OUT UINT16  *pBitField
   );
 
+/// TRUE when the interface version Major.Minor is at least AtLeastMajor.AtLeastMinor.
+inline BOOLEAN
+IsFisVersionAtLeast (
+  IN UINT8  Major,
+  IN UINT8  Minor,
+  IN UINT8  AtLeastMajor,
+  IN UINT8  AtLeastMinor
+  )
+{
+  return (BOOLEAN)((Major > AtLeastMajor) || (Major == AtLeastMajor && Minor >= AtLeastMinor));
+}
+
 /// TRUE for firmware interface versions 1.2 to 1.x, 2.x and 3.x.
 BOOLEAN
 IsFisVersionSupported (

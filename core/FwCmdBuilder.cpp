@@ -4,6 +4,8 @@
 
 #include <core/FwCmdBuilder.h>
 
+#include <common/ModuleChecks.h>
+
 #include <shim/Pool.h>
 
 FW_CMD *
@@ -32,6 +34,5 @@ IsFisAtLeast (
   IN UINT8       Minor
   )
 {
-  return pDimm->FwVer.FwApiMajor > Major ||
-         (pDimm->FwVer.FwApiMajor == Major && pDimm->FwVer.FwApiMinor >= Minor);
+  return IsFisVersionAtLeast (pDimm->FwVer.FwApiMajor, pDimm->FwVer.FwApiMinor, Major, Minor);
 }

@@ -4,6 +4,8 @@
 
 #include <driver/DimmInfo.h>
 
+#include <common/ModuleChecks.h>
+
 #include <Library/BaseLib.h>
 #include <common/Sensors.h>
 #include <core/DimmInventory.h>
@@ -138,18 +140,6 @@ SetAttribBoolean (
   pAttrib->Status        = Status;
   pAttrib->Type          = DIMM_INFO_ATTRIB_TYPE_BOOLEAN;
   pAttrib->Value.Boolean = Value;
-}
-
-/// TRUE when the interface version Major.Minor is at least AtLeastMajor.AtLeastMinor.
-static BOOLEAN
-IsFisAtLeast (
-  IN UINT8  Major,
-  IN UINT8  Minor,
-  IN UINT8  AtLeastMajor,
-  IN UINT8  AtLeastMinor
-  )
-{
-  return (Major > AtLeastMajor) || (Major == AtLeastMajor && Minor >= AtLeastMinor);
 }
 
 /// TRUE when the structure's formatted area holds Size bytes at Offset.
@@ -516,7 +506,7 @@ FillPowerManagement (
     pDimmInfo->MemoryBandwidthBoostFeature.Status       = EFI_UNSUPPORTED;
     pDimmInfo->MemoryBandwidthBoostMaxPowerLimit.Status = EFI_UNSUPPORTED;
   }
-  if (IsFisAtLeast (Major, Minor, 2, 1)) {
+  if (IsFisVersionAtLeast (Major, Minor, 2, 1)) {
     SetAttribUint32 (&pDimmInfo->MemoryBandwidthBoostAveragePowerTimeConstant, ReturnCode,
                      ReadBytes32 (pPayload + 9));
   } else {
@@ -561,7 +551,7 @@ FillDeviceCharacteristics (
   Major    = pRecord[0];
   Minor    = pRecord[1];
   pPayload = pRecord + 2;
-  if (IsFisAtLeast (Major, Minor, 1, 13)) {
+  if (IsFisVersionAtLeast (Major, Minor, 1, 13)) {
     SetAttribUint16 (&pDimmInfo->MaxAveragePowerLimit, ReturnCode, ReadBytes16 (pPayload + 12));
   } else {
     pDimmInfo->MaxAveragePowerLimit.Status = EFI_UNSUPPORTED;
@@ -572,7 +562,7 @@ FillDeviceCharacteristics (
     pDimmInfo->MaxMemoryBandwidthBoostMaxPowerLimit.Status = EFI_UNSUPPORTED;
   }
   for (Index = 0; Index < ARRAY_SIZE (pSteps); Index++) {
-    if (IsFisAtLeast (Major, Minor, 2, 1)) {
+    if (IsFisVersionAtLeast (Major, Minor, 2, 1)) {
       SetAttribUint32 (pSteps[Index], ReturnCode, ReadBytes32 (pPayload + 16 + 4 * Index));
     } else {
       pSteps[Index]->Status = EFI_UNSUPPORTED;
@@ -597,7 +587,7 @@ FillOptionalConfigDataPolicy (
     pDimmInfo->ErrorMask |= DIMM_INFO_ERROR_OPTIONAL_CONFIG_DATA;
   }
   // A failed read leaves the version 0: the value is then unsupported.
-  if (IsFisAtLeast (Record[0], Record[1], 2, 1)) {
+  if (IsFisVersionAtLeast (Record[0], Record[1], 2, 1)) {
     SetAttribUint32 (&pDimmInfo->AveragePowerReportingTimeConstant, ReturnCode, ReadBytes32 (Record + 2 + 4));
   } else {
     pDimmInfo->AveragePowerReportingTimeConstant.Status = EFI_UNSUPPORTED;
