@@ -5,6 +5,7 @@
 #include <core/DimmInventory.h>
 
 #include <Library/BaseLib.h>
+#include <common/LabelStorageArea.h>
 #include <common/ModuleChecks.h>
 #include <common/ProtocolUtility.h>
 #include <core/AcpiParsing.h>
@@ -691,9 +692,10 @@ RemoveAllDimmsFromList (
     pNext = GetNextListNode (pDimms, pNode);
     RemoveListEntry (pNode);
     pDimm = DIMM_FROM_NODE (pNode);
-    // Both cached configuration partitions belong to the record.
+    // Both cached configuration partitions and the label area belong to the record.
     ReleasePool (pDimm->pPcdOemCache);
     ReleasePool (pDimm->pPcdLsaCache);
+    FreeLabelStorageData (&pDimm->pLsa);
     ReleasePool (pDimm);
   }
   return EFI_SUCCESS;

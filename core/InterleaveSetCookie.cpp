@@ -9,6 +9,7 @@
 #include <Library/BaseLib.h>
 #include <common/Utility.h>
 #include <core/AcpiParsing.h>
+#include <core/LabelStorage.h>
 #include <shim/DebugLog.h>
 #include <shim/Pool.h>
 
@@ -90,21 +91,6 @@ RetrieveSpaRangeForIS (
   return EFI_NOT_FOUND;
 }
 
-/**
-  The label version of one module. Label storage areas are not read by this
-  build yet, so every module answers as one without a readable area.
-**/
-static EFI_STATUS
-GetDimmLsaVersion1_2 (
-  IN  DIMM     *pDimm,
-  OUT BOOLEAN  *pIsLsa1_2
-  )
-{
-  (VOID)pDimm;
-  *pIsLsa1_2 = TRUE;
-  return EFI_NOT_FOUND;
-}
-
 EFI_STATUS
 IsLsaVersion1_2ForIS (
   IN  INTERLEAVE_SET  *pIS OPTIONAL,
@@ -121,7 +107,7 @@ IsLsaVersion1_2ForIS (
     return EFI_INVALID_PARAMETER;
   }
   if (pDimm != NULL) {
-    ReturnCode = GetDimmLsaVersion1_2 (pDimm, pIsLsa1_2);
+    ReturnCode = IsDimmLsaVersion1_2 (pDimm, pIsLsa1_2);
     if (ReturnCode == EFI_NOT_FOUND) {
       *pIsLsa1_2 = TRUE;
       return EFI_SUCCESS;
@@ -134,7 +120,7 @@ IsLsaVersion1_2ForIS (
   LIST_FOR_EACH (pNode, &pIS->DimmRegionList) {
     BOOLEAN  Version1_2 = TRUE;
 
-    ReturnCode = GetDimmLsaVersion1_2 (DIMM_REGION_FROM_NODE (pNode)->pDimm, &Version1_2);
+    ReturnCode = IsDimmLsaVersion1_2 (DIMM_REGION_FROM_NODE (pNode)->pDimm, &Version1_2);
     if (ReturnCode == EFI_NOT_FOUND) {
       continue;
     }

@@ -7,6 +7,7 @@
 
 #include <Library/BaseLib.h>
 #include <common/Utility.h>
+#include <core/NamespaceCapacity.h>
 #include <core/SecurityState.h>
 #include <shim/DebugLog.h>
 #include <shim/Pool.h>
@@ -221,15 +222,19 @@ GetFreeRegionCapacity (
   OUT UINT64          *pFreeCapacity
   )
 {
+  LIST_ENTRY  *pNode;
+  UINT64      Used = 0;
+  UINT64      NamespaceUsed;
+
   if (pIS == NULL || pFreeCapacity == NULL) {
     return EFI_INVALID_PARAMETER;
   }
-  *pFreeCapacity = pIS->Size;
-  // Namespace records and their used capacity are not built here yet; a set
-  // that holds namespaces cannot be answered rather than answered wrongly.
-  if (!IsListEmpty (&pIS->AppDirectNamespaceList)) {
-    return EFI_UNSUPPORTED;
+  LIST_FOR_EACH (pNode, &pIS->AppDirectNamespaceList) {
+    NamespaceUsed = GetNamespaceUsedCapacity (NAMESPACE_FROM_IS_NODE (pNode));
+    // Sizes from labels: a sum past 64 bits leaves nothing free.
+    Used = NamespaceUsed > MAX_UINT64 - Used ? MAX_UINT64 : Used + NamespaceUsed;
   }
+  *pFreeCapacity = Used < pIS->Size ? pIS->Size - Used : 0;
   return EFI_SUCCESS;
 }
 
@@ -241,10 +246,9 @@ GetNamespaceSizeLimitsInIS (
   OUT UINT64          *pMaxSize
   )
 {
-  LIST_ENTRY  *pNode;
-  UINT32      Count = 0;
-  UINT64      CommonFree = MAX_UINT64;
-  EFI_STATUS  ReturnCode;
+  MEMMAP_RANGE  Largest;
+  UINT32        Count = 0;
+  EFI_STATUS    ReturnCode;
 
   if (pIS == NULL || pMinSize == NULL || pMaxSize == NULL) {
     return EFI_INVALID_PARAMETER;
@@ -255,22 +259,18 @@ GetNamespaceSizeLimitsInIS (
   if (EFI_ERROR (ReturnCode) || Count == 0) {
     return ReturnCode;
   }
-  // Without namespaces every member's part is free as a whole; namespace
-  // ranges are not counted by this build yet.
-  if (!IsListEmpty (&pIS->AppDirectNamespaceList)) {
-    return EFI_UNSUPPORTED;
-  }
-  LIST_FOR_EACH (pNode, &pIS->DimmRegionList) {
-    UINT64  PartSize = DIMM_REGION_FROM_NODE (pNode)->PartitionSize;
-
-    CommonFree = PartSize < CommonFree ? PartSize : CommonFree;
+  ReturnCode = FindADMemmapRangeInIS (pIS, NAMESPACE_SIZE_LARGEST, &Largest);
+  if (ReturnCode == EFI_NOT_FOUND) {
+    Largest.RangeLength = 0;
+  } else if (EFI_ERROR (ReturnCode)) {
+    return ReturnCode;
   }
   // Sizes from a module: products that do not fit give no namespace.
-  if (NamespaceAlignment > MAX_UINT64 / Count || CommonFree > MAX_UINT64 / Count) {
+  if (NamespaceAlignment > MAX_UINT64 / Count || Largest.RangeLength > MAX_UINT64 / Count) {
     return EFI_SUCCESS;
   }
   *pMinSize = Count * NamespaceAlignment;
-  *pMaxSize = Count * CommonFree;
+  *pMaxSize = Count * Largest.RangeLength;
   if (*pMaxSize < *pMinSize) {
     *pMinSize = 0;
     *pMaxSize = 0;

@@ -189,12 +189,11 @@ DetermineRegionHealth (
   );
 
 /**
-  The set's size less what its namespaces use, never below 0.
+  The set's size less the used capacity of the namespaces in its
+  AppDirectNamespaceList, never below 0.
 
   @retval EFI_SUCCESS            *pFreeCapacity holds it.
   @retval EFI_INVALID_PARAMETER  A NULL argument.
-  @retval EFI_UNSUPPORTED        The set holds namespaces, whose capacity this
-                                 build cannot count yet.
 **/
 EFI_STATUS
 GetFreeRegionCapacity (
@@ -204,9 +203,10 @@ GetFreeRegionCapacity (
 
 /**
   The smallest and largest App Direct namespace a set can take: the members
-  times the namespace alignment, and the members times the largest free
-  range common to them; both 0 when the largest would be below the smallest,
-  for a set without members, and when the products do not fit 64 bits.
+  times the namespace alignment, and the members times the largest free App
+  Direct range they have in common at the same addresses (0 when there is
+  none); both 0 when the largest would be below the smallest, for a set
+  without members, and when the products do not fit 64 bits.
 
   @param[in]  pIS                 The set.
   @param[in]  NamespaceAlignment  Step and minimum of a namespace per member.
@@ -214,9 +214,8 @@ GetFreeRegionCapacity (
   @param[out] pMaxSize            Receives the largest size.
 
   @retval EFI_SUCCESS            *pMinSize and *pMaxSize hold them.
-  @retval EFI_INVALID_PARAMETER  A NULL argument.
-  @retval EFI_UNSUPPORTED        The set holds namespaces, whose ranges this
-                                 build cannot count yet.
+  @retval EFI_INVALID_PARAMETER  A NULL argument, or a member without a module.
+  @retval others                 A member's free ranges could not be listed.
 **/
 EFI_STATUS
 GetNamespaceSizeLimitsInIS (
@@ -244,11 +243,13 @@ RetrieveSpaRangeForIS (
 /**
   Whether the labels of a set (or of one module) are of version 1.2. With a
   module, that module; otherwise every member of the set, which must agree.
-  A module without a readable label area answers TRUE.
+  A module without a label area answers TRUE; other read failures are
+  returned.
 
   @retval EFI_SUCCESS            *pIsLsa1_2 holds the answer.
   @retval EFI_INVALID_PARAMETER  pIsLsa1_2 is NULL, or both pIS and pDimm are.
   @retval EFI_DEVICE_ERROR       Two members disagree.
+  @retval others                 A member's label area could not be read.
 **/
 EFI_STATUS
 IsLsaVersion1_2ForIS (

@@ -11,6 +11,7 @@
 #include <core/DimmInventory.h>
 #include <core/FwCmd.h>
 #include <core/FwCmds.h>
+#include <core/Namespace.h>
 #include <core/PcdLayout.h>
 #include <core/SecurityState.h>
 #include <core/Smbios.h>
@@ -305,6 +306,39 @@ FillSmbiosInfo (
     NVDIMM_DBG ("Failed to retrieve the manufacturer string from SMBIOS table (0x%x)", StringStatus);
   }
   return ReturnCode;
+}
+
+/**
+  A mapped capacity of a mode the SKU lacks, or an App Direct namespace in
+  one of the module's interleave sets without the App Direct mode.
+**/
+static BOOLEAN
+HasSkuViolation (
+  IN DIMM  *pDimm
+  )
+{
+  LIST_ENTRY  *pNode;
+  UINT32      Index;
+
+  if ((pDimm->VolatileMemSizeIntoSpa != 0 && (pDimm->SkuInformation & SKU_MEMORY_MODE) == 0) ||
+      (pDimm->PersistentMemSizeIntoSpa != 0 && (pDimm->SkuInformation & SKU_APP_DIRECT) == 0))
+  {
+    return TRUE;
+  }
+  if ((pDimm->SkuInformation & SKU_APP_DIRECT) != 0) {
+    return FALSE;
+  }
+  for (Index = 0; Index < pDimm->PcdISetsNum && Index < MAX_DIMM_REGIONS_PER_DIMM; Index++) {
+    if (pDimm->pPcdISets[Index] == NULL) {
+      continue;
+    }
+    LIST_FOR_EACH (pNode, &pDimm->pPcdISets[Index]->AppDirectNamespaceList) {
+      if (NAMESPACE_FROM_IS_NODE (pNode)->NamespaceType == APPDIRECT_NAMESPACE) {
+        return TRUE;
+      }
+    }
+  }
+  return FALSE;
 }
 
 /// The configuration-status index of the record from the current configuration's status.
@@ -815,14 +849,7 @@ GetDimmInfo (
   pDimmInfo->IsInPopulationViolation = IsDimmConfigStatus12Or15 (pDimm) ? 1 : 0;
   pDimmInfo->SkuInformation          = pDimm->SkuInformation;
 
-  // A mapped capacity of a mode the SKU lacks. The App Direct namespaces of
-  // the module's interleave sets count as well once the sets are built.
-  pDimmInfo->SkuViolation = 0;
-  if ((pDimm->VolatileMemSizeIntoSpa != 0 && (pDimm->SkuInformation & SKU_MEMORY_MODE) == 0) ||
-      (pDimm->PersistentMemSizeIntoSpa != 0 && (pDimm->SkuInformation & SKU_APP_DIRECT) == 0))
-  {
-    pDimmInfo->SkuViolation = 1;
-  }
+  pDimmInfo->SkuViolation = HasSkuViolation (pDimm) ? 1 : 0;
 
   CopyPartNumber (pDimm, pDimmInfo->PartNumber, ARRAY_SIZE (pDimmInfo->PartNumber));
 

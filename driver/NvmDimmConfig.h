@@ -588,6 +588,49 @@ typedef EFI_STATUS (EFIAPI *NVMDIMM_CREATE_NAMESPACE) (
   OUT COMMAND_STATUS           *pCommandStatus
   );
 
+/// The ASCII letters "NSPACINF".
+#define NAMESPACE_INFO_SIGNATURE  SIGNATURE_64 ('N', 'S', 'P', 'A', 'C', 'I', 'N', 'F')
+
+/// Bytes of the name field of NAMESPACE_INFO.
+#define NAMESPACE_INFO_NAME_SIZE  220
+
+//
+// NAMESPACE_INFO NamespaceMode.
+//
+#define NAMESPACE_INFO_MODE_NONE  0
+#define NAMESPACE_INFO_MODE_PFN   1
+#define NAMESPACE_INFO_MODE_BTT   2
+
+/// One namespace as GetNamespaces lists it; a pool record the caller releases.
+typedef struct _NAMESPACE_INFO {
+  LIST_ENTRY  NamespaceInfoNode;
+  UINT64      Signature;              ///< NAMESPACE_INFO_SIGNATURE
+  EFI_GUID    NamespaceGuid;
+  UINT16      NamespaceId;
+  /// The namespace's ASCII name (at most 64 bytes), NUL-terminated, the rest zero.
+  CHAR8       Name[NAMESPACE_INFO_NAME_SIZE];
+  UINT16      HealthState;
+  /// The region (interleave set) the namespace lies in.
+  UINT16      RegionId;
+  /// Unit of BlockCount.
+  UINT64      BlockSize;
+  /// The logical block size.
+  UINT64      LogicalBlockSize;
+  UINT64      BlockCount;
+  UINT8       NamespaceMode;          ///< NAMESPACE_INFO_MODE_
+  UINT8       NamespaceType;
+  UINT16      Major;
+  UINT16      Minor;
+  /// Capacity offered to users, in bytes.
+  UINT64      UsableSize;
+} NAMESPACE_INFO;
+
+static_assert (OFFSET_OF (NAMESPACE_INFO, Name) == 42, "the name after the id");
+static_assert (OFFSET_OF (NAMESPACE_INFO, BlockSize) == 272, "the sizes after the region id");
+static_assert (sizeof (NAMESPACE_INFO) == 312, "the fields in order, naturally aligned");
+
+#define NAMESPACE_INFO_FROM_NODE(a)  BASE_CR (a, NAMESPACE_INFO, NamespaceInfoNode)
+
 /**
   Slot 34. Appends one NAMESPACE_INFO per namespace to the caller's list;
   the caller releases each record.

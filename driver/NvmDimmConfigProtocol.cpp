@@ -8,6 +8,7 @@
 #include <driver/NvmDimmConfig.h>
 #include <driver/DimmListOps.h>
 #include <driver/DriverPreferences.h>
+#include <driver/NamespaceOps.h>
 #include <driver/RegionOps.h>
 
 namespace {
@@ -66,7 +67,7 @@ NVMDIMM_CONFIG_PROTOCOL  gNvmDimmConfigProtocol = {
   .LoadGoalConfig                     = UNSUPPORTED_OPERATION (NVMDIMM_LOAD_GOAL_CONFIG),
   .StartDiagnostic                    = UNSUPPORTED_OPERATION (NVMDIMM_START_DIAGNOSTIC),
   .CreateNamespace                    = UNSUPPORTED_OPERATION (NVMDIMM_CREATE_NAMESPACE),
-  .GetNamespaces                      = UNSUPPORTED_OPERATION (NVMDIMM_GET_NAMESPACES),
+  .GetNamespaces                      = GetNamespaces,
   .DeleteNamespace                    = UNSUPPORTED_OPERATION (NVMDIMM_DELETE_NAMESPACE),
   .GetErrorLog                        = UNSUPPORTED_OPERATION (NVMDIMM_GET_ERROR_LOG),
   .GetFwDebugLog                      = UNSUPPORTED_OPERATION (NVMDIMM_GET_FW_DEBUG_LOG),

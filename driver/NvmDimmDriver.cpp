@@ -14,6 +14,8 @@
 #include <core/DimmInventory.h>
 #include <core/DimmList.h>
 #include <core/InterleaveSets.h>
+#include <core/Namespace.h>
+#include <driver/NamespaceBlockDevice.h>
 #include <os/Os.h>
 #include <shim/AcpiTables.h>
 #include <shim/BootServices.h>
@@ -242,8 +244,10 @@ NvmDimmDriverDriverBindingStart (
 
   gNvmDimmData->ControllerHandle = ControllerHandle;
   CopyBytes (&gNvmDimmData->ConfigProtocol, &gNvmDimmConfigProtocol, sizeof (gNvmDimmData->ConfigProtocol));
-  // The module core finds modules through the announced list.
+  // The module core finds modules, sets and namespaces through the announced lists.
   SetDimmList (&gNvmDimmData->PMEMDev.Dimms);
+  SetPcdISList (&gNvmDimmData->PMEMDev.ISs);
+  SetNamespaceList (&gNvmDimmData->PMEMDev.Namespaces);
 
   // The fetch parses the tables into the platform-table record.
   ReturnCode = initAcpiTables ();
@@ -279,18 +283,6 @@ Finish:
     }
   }
   return ReturnCode;
-}
-
-/**
-  Releases the namespaces' block devices. Nothing in the driver builds
-  namespaces yet, so the list is always empty.
-**/
-static EFI_STATUS
-CleanNamespaceBlockDevices (
-  IN OUT LIST_ENTRY  *pNamespaces
-  )
-{
-  return IsListEmpty (pNamespaces) ? EFI_SUCCESS : EFI_UNSUPPORTED;
 }
 
 EFI_STATUS
@@ -330,10 +322,13 @@ NvmDimmDriverDriverBindingStop (
   }
 
   pDimms     = &gNvmDimmData->PMEMDev.Dimms;
-  ReturnCode = CleanNamespaceBlockDevices (&gNvmDimmData->PMEMDev.Namespaces);
+  ReturnCode = CleanNamespaces ();
   if (EFI_ERROR (ReturnCode)) {
     NVDIMM_WARN ("Failed to clean the Namespaces Block Devices, error = 0x%x\n.\n", ReturnCode);
   }
+  // The records are linked into the sets freed below and point at their
+  // modules: they go whatever became of their block devices.
+  FreeNamespacesList (&gNvmDimmData->PMEMDev.Namespaces);
   // The interleave sets point at the modules that are freed below: they go
   // whatever became of the namespaces.
   CleanISLists (pDimms, &gNvmDimmData->PMEMDev.ISs);
@@ -363,6 +358,8 @@ NvmDimmDriverDriverBindingStop (
   ReleaseSmbiosTableCopy ();
   gNvmDimmData->HiiHandle = NULL;
 
+  SetNamespaceList (NULL);
+  SetPcdISList (NULL);
   SetDimmList (NULL);
   gNvmDimmData->ControllerHandle = NULL;
   return ReturnCode;

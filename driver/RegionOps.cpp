@@ -7,6 +7,7 @@
 
 #include <Library/BaseLib.h>
 #include <common/Utility.h>
+#include <core/Namespace.h>
 #include <driver/NvmDimmDriver.h>
 #include <shim/DebugLog.h>
 #include <shim/Pool.h>
@@ -164,6 +165,7 @@ GetRegions (
   LIST_ENTRY  *pList = NULL;
   LIST_ENTRY  *pNode;
   EFI_STATUS  ReturnCode;
+  EFI_STATUS  NamespaceStatus;
   UINT32      Index = 0;
 
   (VOID)pThis;
@@ -182,8 +184,10 @@ GetRegions (
   if (pRegions == NULL || pCommandStatus == NULL) {
     return EFI_INVALID_PARAMETER;
   }
-  // Namespace records are not built by this system yet, so every set's
-  // namespace list stays empty here.
+  NamespaceStatus = InitializeNamespaces ();
+  if (EFI_ERROR (NamespaceStatus)) {
+    NVDIMM_WARN ("Failed to initialize Namespaces, error = 0x%x.", NamespaceStatus);
+  }
 
   ZeroBytes (pRegions, sizeof (REGION_INFO) * Count);
   LIST_FOR_EACH (pNode, pList) {

@@ -10,6 +10,7 @@
 #include <Library/BaseLib.h>
 #include <common/Utility.h>
 #include <core/AcpiParsing.h>
+#include <core/DimmList.h>
 #include <core/InterleaveSets.h>
 #include <core/PcdLayout.h>
 #include <core/SecurityState.h>
@@ -41,6 +42,9 @@ protected:
     LIST_ENTRY *pNext;
     LIST_FOR_EACH_SAFE (pNode, pNext, &mDimms) {
       RemoveListEntry (pNode);
+      // Set builds read both partitions, which the transfer caches.
+      ReleasePool (DIMM_FROM_NODE (pNode)->pPcdLsaCache);
+      ReleasePool (DIMM_FROM_NODE (pNode)->pPcdOemCache);
       ReleasePool (DIMM_FROM_NODE (pNode));
     }
     FreeParsedNfit (&mNfit);
@@ -453,16 +457,24 @@ TEST (NamespaceSizeLimits, MembersTimesAlignmentUpToMembersTimesTheCommonFreePar
   const Case Cases[] = {
     { { 128 * GiB }, GiB, 128 * GiB },
     { { 64 * GiB, 64 * GiB, 64 * GiB }, 3 * GiB, 192 * GiB },
-    { { 64 * GiB, 32 * GiB }, 2 * GiB, 64 * GiB },          // the smallest part bounds every member
+    { { 64 * GiB, 32 * GiB }, 0, 0 },                       // the first member's range must be free on all
     { { GiB / 2, GiB / 2, GiB / 2 }, 0, 0 },                // below 1 GiB per module
     { {}, 0, 0 },
-    { { MAX_UINT64, MAX_UINT64 }, 0, 0 },                    // products past 64 bits
+    { { 1ull << 63, 1ull << 63 }, 0, 0 },                    // products past 64 bits
   };
   for (const Case &C : Cases) {
+    // The members' free ranges come from the announced configuration-data sets.
+    LIST_ENTRY Sets;
+    InitListHead (&Sets);
+    SetPcdISList (&Sets);
     INTERLEAVE_SET *pIS = NewInterleaveSet ();
     ASSERT_NE (pIS, nullptr);
+    InsertListTail (&Sets, &pIS->Link);
+    std::vector<DIMM> Dimms (C.Parts.size ());
     std::vector<DIMM_REGION> Parts (C.Parts.size ());
     for (size_t I = 0; I < C.Parts.size (); ++I) {
+      Dimms[I].PmCapacity    = C.Parts[I];
+      Parts[I].pDimm         = &Dimms[I];
       Parts[I].PartitionSize = C.Parts[I];
       InsertListTail (&pIS->DimmRegionList, &Parts[I].Link);
     }
@@ -471,24 +483,21 @@ TEST (NamespaceSizeLimits, MembersTimesAlignmentUpToMembersTimesTheCommonFreePar
     EXPECT_EQ (GetNamespaceSizeLimitsInIS (pIS, GiB, &Min, &Max), EFI_SUCCESS);
     EXPECT_EQ (Min, C.Min);
     EXPECT_EQ (Max, C.Max);
+    SetPcdISList (nullptr);
     ReleasePool (pIS);
   }
 }
 
-TEST (NamespaceSizeLimits, SetWithNamespacesIsNotGuessed) {
+TEST (NamespaceSizeLimits, MemberWithoutAModuleIsRefused) {
   INTERLEAVE_SET *pIS = NewInterleaveSet ();
   ASSERT_NE (pIS, nullptr);
   DIMM_REGION Part{};
   Part.PartitionSize = 1ull << 37;
   pIS->Size          = Part.PartitionSize;
   InsertListTail (&pIS->DimmRegionList, &Part.Link);
-  LIST_ENTRY Namespace;
-  InsertListTail (&pIS->AppDirectNamespaceList, &Namespace);
   UINT64 Min = 0;
   UINT64 Max = 0;
-  UINT64 Free = 0;
-  EXPECT_EQ (GetNamespaceSizeLimitsInIS (pIS, 1ull << 30, &Min, &Max), EFI_UNSUPPORTED);
-  EXPECT_EQ (GetFreeRegionCapacity (pIS, &Free), EFI_UNSUPPORTED);
+  EXPECT_EQ (GetNamespaceSizeLimitsInIS (pIS, 1ull << 30, &Min, &Max), EFI_INVALID_PARAMETER);
   EXPECT_EQ (GetNamespaceSizeLimitsInIS (pIS, 1ull << 30, nullptr, &Max), EFI_INVALID_PARAMETER);
   ReleasePool (pIS);
 }

@@ -62,7 +62,6 @@ TEST_F (ConfigProtocolTest, OperationsOfLaterWorkAnswerUnsupported) {
     { "LoadGoalConfig", CallWithNothing (P.LoadGoalConfig) },
     { "StartDiagnostic", CallWithNothing (P.StartDiagnostic) },
     { "CreateNamespace", CallWithNothing (P.CreateNamespace) },
-    { "GetNamespaces", CallWithNothing (P.GetNamespaces) },
     { "DeleteNamespace", CallWithNothing (P.DeleteNamespace) },
     { "GetErrorLog", CallWithNothing (P.GetErrorLog) },
     { "GetFwDebugLog", CallWithNothing (P.GetFwDebugLog) },

@@ -7,6 +7,7 @@
 #include <common/NvmRecords.h>
 #include <common/Sensors.h>
 #include <driver/DimmInfo.h>
+#include <core/Namespace.h>
 
 #include <cstdio>
 #include <functional>
@@ -593,6 +594,21 @@ TEST_F (DimmInfoTest, ConfigStatusIndexFollowsTheCurrentConfigurationStatus) {
   EXPECT_EQ (Info.SkuViolation, 1);
   EXPECT_EQ (Info.ModesSupported, 0x4);
   EXPECT_EQ (Info.SecurityCapabilities, 0);
+
+  // Nothing mapped, but an App Direct namespace in one of its sets.
+  pDimm->VolatileMemSizeIntoSpa = 0;
+  pDimm->SkuInformation         = 0x1;   // Memory Mode only
+  INTERLEAVE_SET Set{};
+  NAMESPACE      Namespace{};
+  InitListHead (&Set.AppDirectNamespaceList);
+  pDimm->pPcdISets[0] = &Set;
+  pDimm->PcdISetsNum  = 1;
+  ASSERT_EQ (GetDimmInfo (pDimm, DIMM_INFO_CATEGORY_NONE, &Info), EFI_SUCCESS);
+  EXPECT_EQ (Info.SkuViolation, 0);
+  Namespace.NamespaceType = APPDIRECT_NAMESPACE;
+  InsertListTail (&Set.AppDirectNamespaceList, &Namespace.IsNode);
+  ASSERT_EQ (GetDimmInfo (pDimm, DIMM_INFO_CATEGORY_NONE, &Info), EFI_SUCCESS);
+  EXPECT_EQ (Info.SkuViolation, 1);
   *pDimm = Saved;
 }
 

@@ -2,7 +2,9 @@
 
 #include "DriverFixture.h"
 
+#include <core/Namespace.h>
 #include <core/PlatformTables.h>
+#include <driver/NamespaceBlockDevice.h>
 #include <os/Os.h>
 #include <shim/Pool.h>
 
@@ -134,19 +136,23 @@ TEST_F (DriverLifeCycleTest, FailedNamespaceCleanupStillReleasesInterleaveSets) 
   ASSERT_EQ (Start (), EFI_SUCCESS);
   gNvmDimmData->PcdIsListReady  = TRUE;
   gNvmDimmData->NfitIsListReady = TRUE;
-  // A namespace whose block device cannot be released.
-  LIST_ENTRY Stranger;
-  InsertListTail (&gNvmDimmData->PMEMDev.Namespaces, &Stranger);
+  // A namespace whose block device cannot be released: it holds a handle,
+  // and the emulated boot services detach nothing.
+  auto *pStranger = static_cast<NAMESPACE *> (AllocateZeroPool (sizeof (NAMESPACE)));
+  pStranger->Enabled       = TRUE;
+  pStranger->BlockIoHandle = (EFI_HANDLE)(UINTN)0x5000;
+  InsertListTail (&gNvmDimmData->PMEMDev.Namespaces, &pStranger->NamespaceNode);
+  EXPECT_EQ (CleanNamespaces (), EFI_UNSUPPORTED);
 
-  // With modules listed the module release decides the result.
+  // With modules listed the module release decides the result; the record
+  // goes with the sets it could point into.
   EXPECT_EQ (Stop (), EFI_SUCCESS);
   EXPECT_FALSE (gNvmDimmData->PcdIsListReady);
   EXPECT_FALSE (gNvmDimmData->NfitIsListReady);
   EXPECT_TRUE (IsListEmpty (&gNvmDimmData->PMEMDev.ISs));
   EXPECT_TRUE (IsListEmpty (&gNvmDimmData->PMEMDev.ISsNfit));
   EXPECT_TRUE (IsListEmpty (&gNvmDimmData->PMEMDev.Dimms));
-  RemoveListEntry (&Stranger);
-  InitListHead (&gNvmDimmData->PMEMDev.Namespaces);
+  EXPECT_TRUE (IsListEmpty (&gNvmDimmData->PMEMDev.Namespaces));
 }
 
 TEST_F (DriverLifeCycleTest, PlatformWithoutModulesFailsAndStopsItself) {

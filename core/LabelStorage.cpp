@@ -1,0 +1,1166 @@
+/** @file
+  A module's label storage area as a whole: read, check, create, advance,
+  write, move one label, erase.
+
+  Both in-memory bitmaps always hold LabelBitmapSize of block 0's
+  NumOfLabel bytes (block 0's geometry is the one checked against the
+  partition), and a block whose MySize, NumOfLabel or LabelSize differs from
+  block 0's is invalid, so labels and bitmaps are sized from one geometry.
+  The read gives an invalid block the sequence number 0, which the
+  sequence rule never prefers over a valid block.
+**/
+
+#include <core/LabelStorage.h>
+
+#include <Library/BaseLib.h>
+#include <common/ProtocolUtility.h>
+#include <common/Utility.h>
+#include <core/DimmList.h>
+#include <core/FwCmd.h>
+#include <core/PcdTransfer.h>
+#include <core/TransportAttribs.h>
+#include <driver/NvmDimmConfig.h>
+#include <shim/DebugLog.h>
+#include <shim/Pool.h>
+
+/// The first small-payload read of the index blocks; the second reads as many again and both bitmaps.
+#define LSA_SMALL_INDEX_READ_SIZE  176u
+/// The sequence number the read gives a block that failed validation.
+#define LSA_INVALID_SEQUENCE       0u
+/// Above this shift a label would be larger than any partition.
+#define LSA_MAX_LABEL_SIZE_SHIFT   16u
+
+#define LSA_OFFSET_CHECKSUM        OFFSET_OF (NAMESPACE_INDEX, Checksum)
+#define LSA_OFFSET_MY_SIZE         OFFSET_OF (NAMESPACE_INDEX, MySize)
+#define LSA_OFFSET_NUM_OF_LABEL    OFFSET_OF (NAMESPACE_INDEX, NumOfLabel)
+#define LSA_OFFSET_LABEL_SIZE      OFFSET_OF (NAMESPACE_INDEX, LabelSize)
+
+/// The listed module of that id when the system manages it, else NULL.
+static DIMM *
+FindManageableDimm (
+  IN UINT16  DimmID
+  )
+{
+  DIMM  *pDimm;
+
+  pDimm = GetDimmByPid (DimmID, GetDimmList ());
+  if (pDimm == NULL || !IsDimmManageable (pDimm)) {
+    return NULL;
+  }
+  return pDimm;
+}
+
+static UINT64
+ReadUint64 (
+  IN const UINT8  *pBytes
+  )
+{
+  UINT64  Value;
+
+  CopyBytes (&Value, pBytes, sizeof (Value));
+  return Value;
+}
+
+static UINT32
+ReadUint32 (
+  IN const UINT8  *pBytes
+  )
+{
+  UINT32  Value;
+
+  CopyBytes (&Value, pBytes, sizeof (Value));
+  return Value;
+}
+
+/// MySize for a bitmap of BitmapBytes: header and bitmap rounded up to whole alignment units.
+static UINT64
+IndexSizeFor (
+  IN UINT64  BitmapBytes
+  )
+{
+  UINT64  Bytes;
+
+  Bytes = NSINDEX_HEADER_SIZE + BitmapBytes;
+  return (Bytes + NSINDEX_ALIGN - 1) / NSINDEX_ALIGN * NSINDEX_ALIGN;
+}
+
+/// 128 << LabelSize, MAX_UINT64 for shifts no partition could hold.
+static UINT64
+IndexSlotBytes (
+  IN UINT8  LabelSize
+  )
+{
+  return LabelSize < LSA_MAX_LABEL_SIZE_SHIFT ? ((UINT64)NSLABEL_SIZE_1_1 << LabelSize) : MAX_UINT64;
+}
+
+static BOOLEAN
+IsIndexVersion1_1 (
+  IN const NAMESPACE_INDEX  *pIndex
+  )
+{
+  return pIndex->Major == LSA_VERSION_MAJOR && pIndex->Minor == LSA_VERSION_MINOR_1_1;
+}
+
+/// Bytes of one label on media: 128 for version 1.1, else 256.
+static UINT32
+IndexLabelBytes (
+  IN const NAMESPACE_INDEX  *pIndex
+  )
+{
+  return IsIndexVersion1_1 (pIndex) ? NSLABEL_SIZE_1_1 : NSLABEL_SIZE_1_2;
+}
+
+static BOOLEAN
+SameGeometry (
+  IN const NAMESPACE_INDEX  *pFirst,
+  IN const NAMESPACE_INDEX  *pSecond
+  )
+{
+  return pFirst->MySize == pSecond->MySize && pFirst->NumOfLabel == pSecond->NumOfLabel &&
+         pFirst->LabelSize == pSecond->LabelSize;
+}
+
+/// TRUE when Slots labels of LabelBytes after two blocks of MySize fit into Limit bytes.
+static BOOLEAN
+AreaFits (
+  IN UINT64  MySize,
+  IN UINT32  Slots,
+  IN UINT64  LabelBytes,
+  IN UINT64  Limit
+  )
+{
+  if (MySize > Limit / 2) {
+    return FALSE;
+  }
+  return Slots == 0 || LabelBytes <= (Limit - 2 * MySize) / Slots;
+}
+
+static BOOLEAN
+IsAreaAllZero (
+  IN const LABEL_STORAGE_AREA  *pLsa
+  )
+{
+  const UINT8  *pBytes;
+  UINTN        Index;
+
+  pBytes = (const UINT8 *)pLsa;
+  for (Index = 0; Index < sizeof (*pLsa); Index++) {
+    if (pBytes[Index] != 0) {
+      return FALSE;
+    }
+  }
+  return TRUE;
+}
+
+/**
+  Checks both index blocks; Valid receives which passed.
+
+  @retval EFI_SUCCESS           At least one block is valid.
+  @retval EFI_NOT_FOUND         The record is all zero.
+  @retval EFI_VOLUME_CORRUPTED  Neither block is valid.
+  @retval others                A block could not be serialised.
+**/
+static EFI_STATUS
+ValidateIndexBlocks (
+  IN  const LABEL_STORAGE_AREA  *pLsa,
+  OUT BOOLEAN                   Valid[2]
+  )
+{
+  const NAMESPACE_INDEX  *pIndex;
+  EFI_STATUS             ReturnCode;
+  UINT8                  *pRaw;
+  UINT16                 Block;
+  UINT64                 OtherOffset;
+
+  Valid[0] = FALSE;
+  Valid[1] = FALSE;
+  if (IsAreaAllZero (pLsa)) {
+    return EFI_NOT_FOUND;
+  }
+
+  for (Block = 0; Block < 2; Block++) {
+    pIndex = &pLsa->Index[Block];
+    if (CompareBytes (pIndex->Signature, NSINDEX_SIGNATURE, NSINDEX_SIG_LEN) != 0) {
+      NVDIMM_DBG ("The signature of the NAMESPACE INDEX %d is incorrect.", Block);
+      continue;
+    }
+    // Before the serialisation: the bitmaps hold block 0's slots only.
+    if (!SameGeometry (pIndex, &pLsa->Index[0])) {
+      NVDIMM_DBG ("The geometry of the NAMESPACE INDEX %d differs from index 0.", Block);
+      continue;
+    }
+    pRaw       = NULL;
+    ReturnCode = LabelIndexAreaToRawData (pLsa, Block, &pRaw);
+    if (EFI_ERROR (ReturnCode)) {
+      return ReturnCode;
+    }
+    if (!ChecksumOperations (pRaw, pIndex->MySize, pRaw + LSA_OFFSET_CHECKSUM, FALSE)) {
+      // Tolerated: the other fields decide.
+      NVDIMM_DBG ("Incorrect checksum of the NAMESPACE INDEX %d.", Block);
+    }
+    ReleasePool (pRaw);
+
+    OtherOffset = (Block == 0) ? pIndex->MySize : 0;
+    if (pIndex->MyOffset != Block * pIndex->MySize || pIndex->OtherOffset != OtherOffset) {
+      NVDIMM_DBG ("Size and/or offsets are incorrect in NAMESPACE INDEX %d.", Block);
+      NVDIMM_DBG ("MyOffset: %d, MySize: %d, OtherOffset: %d", pIndex->MyOffset, pIndex->MySize,
+                  pIndex->OtherOffset);
+      continue;
+    }
+    if (pIndex->Sequence < 1 || pIndex->Sequence > 3) {
+      NVDIMM_DBG ("Invalid sequence number in the NAMESPACE INDEX %d.", Block);
+      continue;
+    }
+    if (pIndex->Major != LSA_VERSION_MAJOR) {
+      NVDIMM_DBG ("Index Major Version %d not supported NAMESPACE INDEX %d.", pIndex->Major, Block);
+      continue;
+    }
+    if (pIndex->Minor != LSA_VERSION_MINOR_1_1 && pIndex->Minor != LSA_VERSION_MINOR_1_2) {
+      NVDIMM_DBG ("Index Minor Version %d not supported NAMESPACE INDEX %d.", pIndex->Minor, Block);
+      continue;
+    }
+    if (pIndex->Minor == LSA_VERSION_MINOR_1_2 && pIndex->LabelSize != 1) {
+      NVDIMM_DBG ("Invalid label size, Index %d: %d", Block, IndexSlotBytes (pIndex->LabelSize));
+      continue;
+    }
+    Valid[Block] = TRUE;
+  }
+
+  if (!Valid[0] && !Valid[1]) {
+    NVDIMM_DBG ("No valid Index Blocks found.");
+    return EFI_VOLUME_CORRUPTED;
+  }
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS
+ValidateLsaData (
+  IN const LABEL_STORAGE_AREA  *pLsa
+  )
+{
+  BOOLEAN  Valid[2];
+
+  if (pLsa == NULL) {
+    return EFI_INVALID_PARAMETER;
+  }
+  return ValidateIndexBlocks (pLsa, Valid);
+}
+
+EFI_STATUS
+LabelIndexAreaToRawData (
+  IN  const LABEL_STORAGE_AREA  *pLsa,
+  IN  UINT16                    Which,
+  OUT UINT8                     **ppRawData
+  )
+{
+  UINT64  MySize;
+  UINT32  BitmapBytes;
+  UINT16  First;
+  UINT16  Last;
+  UINT16  Block;
+  UINT8   *pRaw;
+  UINT8   *pBlock;
+
+  if (pLsa == NULL || ppRawData == NULL || Which > LSA_BOTH_INDEXES) {
+    return EFI_INVALID_PARAMETER;
+  }
+  MySize = (Which == LSA_BOTH_INDEXES) ? pLsa->Index[0].MySize : pLsa->Index[Which].MySize;
+  if (MySize == 0) {
+    return EFI_INVALID_PARAMETER;
+  }
+  if (MySize < NSINDEX_HEADER_SIZE) {
+    NVDIMM_DBG ("TotalIndexSize is smaller than FreeOffset. Leads to negative destination buffer size.");
+    return EFI_BAD_BUFFER_SIZE;
+  }
+  // Both bitmaps are sized from block 0, whichever block is asked for.
+  BitmapBytes = LabelBitmapSize (pLsa->Index[0].NumOfLabel);
+  if (MySize > PCD_PARTITION_SIZE / 2 || MySize - NSINDEX_HEADER_SIZE < BitmapBytes) {
+    NVDIMM_DBG ("Index size %d does not hold a bitmap of %d bytes.", MySize, BitmapBytes);
+    return EFI_BAD_BUFFER_SIZE;
+  }
+  First = (Which == LSA_BOTH_INDEXES) ? 0 : Which;
+  Last  = (Which == LSA_BOTH_INDEXES) ? 1 : Which;
+  for (Block = First; Block <= Last; Block++) {
+    if (BitmapBytes != 0 && pLsa->Index[Block].pFree == NULL) {
+      return EFI_INVALID_PARAMETER;
+    }
+  }
+
+  pRaw = (UINT8 *)AllocateZeroPool ((UINTN)(MySize * (Last - First + 1)));
+  if (pRaw == NULL) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  for (Block = First; Block <= Last; Block++) {
+    pBlock = pRaw + (Block - First) * MySize;
+    CopyBytes (pBlock, &pLsa->Index[Block], NSINDEX_HEADER_SIZE);
+    if (BitmapBytes != 0) {
+      CopyBytes (pBlock + NSINDEX_HEADER_SIZE, pLsa->Index[Block].pFree, BitmapBytes);
+    }
+  }
+  *ppRawData = pRaw;
+  return EFI_SUCCESS;
+}
+
+/**
+  The index bytes of the area: the whole partition over the large payload,
+  or its first 128-byte units over the small one (ppRaw a partition image).
+  *pReadEnd receives how many bytes from offset 0 were really read.
+**/
+static EFI_STATUS
+ReadIndexBytes (
+  IN  DIMM     *pDimm,
+  IN  BOOLEAN  LargePayload,
+  OUT UINT8    **ppRaw,
+  OUT UINT64   *pReadEnd
+  )
+{
+  EFI_STATUS  ReturnCode;
+  UINT32      PartitionSize;
+  UINT64      SecondSize;
+  UINT64      End;
+
+  *pReadEnd = 0;
+  if (LargePayload) {
+    ReturnCode = FwCmdGetPlatformConfigData (pDimm, PCD_LSA_PARTITION_ID, ppRaw);
+    if (!EFI_ERROR (ReturnCode)) {
+      *pReadEnd = pDimm->PcdLsaPartitionSize;
+    }
+    return ReturnCode;
+  }
+
+  ReturnCode = FwGetPCDFromOffsetSmallPayload (pDimm, PCD_LSA_PARTITION_ID, 0, LSA_SMALL_INDEX_READ_SIZE, ppRaw);
+  if (EFI_ERROR (ReturnCode)) {
+    return ReturnCode;
+  }
+  PartitionSize = pDimm->PcdLsaPartitionSize;
+  // The first read reached at least the header of block 0.
+  SecondSize = LSA_SMALL_INDEX_READ_SIZE +
+               2 * (UINT64)LabelBitmapSize (ReadUint32 (*ppRaw + LSA_OFFSET_NUM_OF_LABEL));
+  if (PCD_GET_SMALL_PAYLOAD_DATA_SIZE + SecondSize > PartitionSize) {
+    // A slot count no partition holds; an erased area is still told as such.
+    if (ReadUint64 (*ppRaw + LSA_OFFSET_MY_SIZE) == 0) {
+      *pReadEnd = LSA_SMALL_INDEX_READ_SIZE < PartitionSize ? LSA_SMALL_INDEX_READ_SIZE : PartitionSize;
+      return EFI_SUCCESS;
+    }
+    NVDIMM_WARN ("Invalid index size or NSlot.  Label size: %d NSlot: %d",
+                 IndexSlotBytes ((*ppRaw)[LSA_OFFSET_LABEL_SIZE]), ReadUint32 (*ppRaw + LSA_OFFSET_NUM_OF_LABEL));
+    return EFI_VOLUME_CORRUPTED;
+  }
+  ReturnCode = FwGetPCDFromOffsetSmallPayload (pDimm, PCD_LSA_PARTITION_ID, LSA_SMALL_INDEX_READ_SIZE,
+                                               (UINT32)SecondSize, ppRaw);
+  if (EFI_ERROR (ReturnCode)) {
+    return ReturnCode;
+  }
+  End = LSA_SMALL_INDEX_READ_SIZE + SecondSize;
+  End = (End + PCD_GET_SMALL_PAYLOAD_DATA_SIZE - 1) / PCD_GET_SMALL_PAYLOAD_DATA_SIZE * PCD_GET_SMALL_PAYLOAD_DATA_SIZE;
+  *pReadEnd = End < PartitionSize ? End : PartitionSize;
+  return EFI_SUCCESS;
+}
+
+/// Checks block 0's geometry against the partition and the bytes read, and copies both blocks.
+static EFI_STATUS
+LoadIndexBlocks (
+  IN     const UINT8         *pRaw,
+  IN     UINT64              PartitionSize,
+  IN     UINT64              ReadEnd,
+  IN OUT LABEL_STORAGE_AREA  *pLsa
+  )
+{
+  UINT64  MySize;
+  UINT32  Slots;
+  UINT32  BitmapBytes;
+  UINT64  Expected;
+  UINT16  Block;
+
+  MySize      = ReadUint64 (pRaw + LSA_OFFSET_MY_SIZE);
+  Slots       = ReadUint32 (pRaw + LSA_OFFSET_NUM_OF_LABEL);
+  BitmapBytes = LabelBitmapSize (Slots);
+  Expected    = IndexSizeFor (BitmapBytes);
+  if (MySize != Expected) {
+    NVDIMM_WARN ("Invalid index size. Label size: %d Calculated size: %d", MySize, Expected);
+    return EFI_VOLUME_CORRUPTED;
+  }
+  if (!AreaFits (MySize, Slots, IndexSlotBytes (pRaw[LSA_OFFSET_LABEL_SIZE]), PartitionSize)) {
+    NVDIMM_WARN ("Invalid index size or NSlot.  Label size: %d NSlot: %d", IndexSlotBytes (pRaw[LSA_OFFSET_LABEL_SIZE]),
+                 Slots);
+    return EFI_VOLUME_CORRUPTED;
+  }
+  if (MySize + NSINDEX_HEADER_SIZE + BitmapBytes > ReadEnd) {
+    NVDIMM_WARN ("Index blocks of %d bytes were not read whole (%d bytes read).", MySize, ReadEnd);
+    return EFI_VOLUME_CORRUPTED;
+  }
+
+  for (Block = 0; Block < 2; Block++) {
+    CopyBytes (&pLsa->Index[Block], pRaw + Block * MySize, NSINDEX_HEADER_SIZE);
+    pLsa->Index[Block].pFree = (UINT8 *)AllocateZeroPool (BitmapBytes);
+    if (pLsa->Index[Block].pFree == NULL) {
+      return EFI_OUT_OF_RESOURCES;
+    }
+    CopyBytes (pLsa->Index[Block].pFree, pRaw + Block * MySize + NSINDEX_HEADER_SIZE, BitmapBytes);
+  }
+  return EFI_SUCCESS;
+}
+
+/// Copies the labels of the current block into the area: all of them, or over the small payload the used ones.
+static EFI_STATUS
+LoadLabels (
+  IN     DIMM                *pDimm,
+  IN     BOOLEAN             LargePayload,
+  IN OUT UINT8               **ppRaw,
+  IN     UINT16              Current,
+  IN OUT LABEL_STORAGE_AREA  *pLsa
+  )
+{
+  const NAMESPACE_INDEX  *pIndex;
+  EFI_STATUS             ReturnCode;
+  UINT64                 LabelsStart;
+  UINT32                 LabelBytes;
+  UINT32                 Group;
+  UINT32                 Bit;
+  UINT32                 Slot;
+  UINT64                 Offset;
+
+  pIndex      = &pLsa->Index[Current];
+  LabelsStart = 2 * pIndex->MySize;
+  LabelBytes  = IndexLabelBytes (pIndex);
+
+  if (LargePayload) {
+    if (LabelBytes == NSLABEL_SIZE_1_2) {
+      CopyBytes (pLsa->pLabels, *ppRaw + LabelsStart, (UINTN)pIndex->NumOfLabel * NSLABEL_ENTRY_SIZE);
+    } else {
+      for (Slot = 0; Slot < pIndex->NumOfLabel; Slot++) {
+        CopyBytes (&pLsa->pLabels[Slot], *ppRaw + LabelsStart + (UINT64)Slot * LabelBytes, LabelBytes);
+      }
+    }
+    return EFI_SUCCESS;
+  }
+
+  for (Group = 0; Group < LabelBitmapSize (pIndex->NumOfLabel); Group++) {
+    // Eight free slots at once.
+    if (pIndex->pFree[Group] == 0xFF) {
+      continue;
+    }
+    for (Bit = 0; Bit < 8; Bit++) {
+      Slot = Group * 8 + Bit;
+      if (Slot >= pIndex->NumOfLabel) {
+        break;
+      }
+      if ((pIndex->pFree[Group] & (1u << Bit)) != 0) {
+        continue;
+      }
+      Offset     = LabelsStart + (UINT64)Slot * LabelBytes;
+      ReturnCode = FwGetPCDFromOffsetSmallPayload (pDimm, PCD_LSA_PARTITION_ID, (UINT32)Offset, LabelBytes, ppRaw);
+      if (EFI_ERROR (ReturnCode)) {
+        return ReturnCode;
+      }
+      CopyBytes (&pLsa->pLabels[Slot], *ppRaw + Offset, LabelBytes);
+    }
+  }
+  return EFI_SUCCESS;
+}
+
+/// ReadLabelStorageArea for a manageable module's record.
+static EFI_STATUS
+ReadAreaOfDimm (
+  IN  DIMM                *pDimm,
+  OUT LABEL_STORAGE_AREA  **ppLsa
+  )
+{
+  EFI_STATUS             ReturnCode;
+  LABEL_STORAGE_AREA     *pLsa;
+  const NAMESPACE_INDEX  *pIndex;
+  UINT8                  *pRaw;
+  BOOLEAN                LargePayload;
+  BOOLEAN                Valid[2];
+  UINT64                 ReadEnd;
+  UINT64                 PartitionSize;
+  UINT16                 Current;
+  UINT16                 Block;
+
+  *ppLsa = NULL;
+  NVDIMM_DBG ("Reading LSA for DIMM %x ...", pDimm->DeviceHandle);
+
+  LargePayload = FALSE;
+  ReturnCode   = IsLargePayloadAvailable (pDimm, &LargePayload);
+  if (EFI_ERROR (ReturnCode)) {
+    NVDIMM_ERR_FAILURE ("IsLargePayloadAvailable(pDimm, &LargePayload)", ReturnCode);
+    return ReturnCode;
+  }
+
+  pRaw       = NULL;
+  pLsa       = NULL;
+  ReadEnd    = 0;
+  ReturnCode = ReadIndexBytes (pDimm, LargePayload, &pRaw, &ReadEnd);
+  if (EFI_ERROR (ReturnCode)) {
+    if (ReturnCode != EFI_NO_MEDIA && ReturnCode != EFI_NO_RESPONSE && ReturnCode != EFI_VOLUME_CORRUPTED) {
+      NVDIMM_DBG ("FwCmdGetPlatformConfigData returned: 0x%x", ReturnCode);
+    }
+    goto Finish;
+  }
+  // The transfers have checked the size against the partition maximum.
+  PartitionSize = pDimm->PcdLsaPartitionSize;
+  if (ReadEnd < NSINDEX_HEADER_SIZE || ReadEnd > PartitionSize) {
+    NVDIMM_WARN ("Partition of %d bytes holds no index block.", PartitionSize);
+    ReturnCode = EFI_VOLUME_CORRUPTED;
+    goto Finish;
+  }
+
+  pLsa = (LABEL_STORAGE_AREA *)AllocateZeroPool (sizeof (*pLsa));
+  if (pLsa == NULL) {
+    NVDIMM_WARN ("Can't allocate memory Label Storage Area");
+    ReturnCode = EFI_OUT_OF_RESOURCES;
+    goto Finish;
+  }
+
+  if (ReadUint64 (pRaw + LSA_OFFSET_MY_SIZE) != 0) {
+    ReturnCode = LoadIndexBlocks (pRaw, PartitionSize, ReadEnd, pLsa);
+    if (EFI_ERROR (ReturnCode)) {
+      goto Finish;
+    }
+  }
+
+  ReturnCode = ValidateIndexBlocks (pLsa, Valid);
+  if (EFI_ERROR (ReturnCode)) {
+    goto Finish;
+  }
+  // An invalid block must never be chosen as the current one.
+  for (Block = 0; Block < 2; Block++) {
+    if (!Valid[Block]) {
+      pLsa->Index[Block].Sequence = LSA_INVALID_SEQUENCE;
+    }
+  }
+  ReturnCode = GetLsaIndexes (pLsa, &Current, NULL);
+  if (EFI_ERROR (ReturnCode)) {
+    goto Finish;
+  }
+  pIndex = &pLsa->Index[Current];
+  if (!AreaFits (pIndex->MySize, pIndex->NumOfLabel, IndexLabelBytes (pIndex), PartitionSize)) {
+    NVDIMM_WARN ("Invalid index size or NSlot.  Label size: %d NSlot: %d", IndexLabelBytes (pIndex),
+                 pIndex->NumOfLabel);
+    ReturnCode = EFI_VOLUME_CORRUPTED;
+    goto Finish;
+  }
+
+  pLsa->pLabels = (NAMESPACE_LABEL *)AllocateZeroPool ((UINTN)pIndex->NumOfLabel * NSLABEL_ENTRY_SIZE);
+  if (pLsa->pLabels == NULL) {
+    ReturnCode = EFI_OUT_OF_RESOURCES;
+    goto Finish;
+  }
+  NVDIMM_DBG ("Read from the LSA for DIMM %x: Current index size %d :: No of labels %d", pDimm->DeviceHandle,
+              pIndex->MySize, pIndex->NumOfLabel);
+
+  ReturnCode = LoadLabels (pDimm, LargePayload, &pRaw, Current, pLsa);
+
+Finish:
+  ReleasePool (pRaw);
+  if (EFI_ERROR (ReturnCode)) {
+    FreeLabelStorageData (&pLsa);
+    return ReturnCode;
+  }
+  *ppLsa = pLsa;
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS
+ReadLabelStorageArea (
+  IN  UINT16              DimmID,
+  OUT LABEL_STORAGE_AREA  **ppLsa
+  )
+{
+  DIMM  *pDimm;
+
+  if (ppLsa == NULL) {
+    return EFI_INVALID_PARAMETER;
+  }
+  *ppLsa = NULL;
+  pDimm  = FindManageableDimm (DimmID);
+  if (pDimm == NULL) {
+    return EFI_INVALID_PARAMETER;
+  }
+  return ReadAreaOfDimm (pDimm, ppLsa);
+}
+
+EFI_STATUS
+WriteLabelStorageArea (
+  IN UINT16              DimmID,
+  IN LABEL_STORAGE_AREA  *pLsa
+  )
+{
+  EFI_STATUS                            ReturnCode;
+  DIMM                                  *pDimm;
+  NVMDIMM_CONFIG_PROTOCOL               *pNvmDimmConfigProtocol;
+  NVMDIMM_GET_FIS_TRANSPORT_ATTRIBUTES  pGetAttributes;
+  FIS_TRANSPORT_ATTRIBS                 Attribs;
+  const NAMESPACE_INDEX                 *pIndex;
+  BOOLEAN                               Valid[2];
+  BOOLEAN                               LargePayload;
+  UINT16                                Current;
+  UINT64                                IndexBytes;
+  UINT32                                LabelBytes;
+  UINT32                                PartitionSize;
+  UINT32                                Group;
+  UINT32                                Bit;
+  UINT32                                Slot;
+  UINT8                                 *pIndexRaw;
+  UINT8                                 *pPartition;
+
+  if (pLsa == NULL) {
+    return EFI_INVALID_PARAMETER;
+  }
+  ReturnCode = ValidateIndexBlocks (pLsa, Valid);
+  if (EFI_ERROR (ReturnCode)) {
+    return ReturnCode;
+  }
+  pDimm = FindManageableDimm (DimmID);
+  if (pDimm == NULL) {
+    NVDIMM_DBG ("DIMM 0x%x is not a manageable module of the list; the LSA is not written.", DimmID);
+    return EFI_INVALID_PARAMETER;
+  }
+  if (EFI_ERROR (GetLsaIndexes (pLsa, &Current, NULL))) {
+    Current = 0;
+  }
+  pIndex = &pLsa->Index[Current];
+  // The labels are counted and located by the current block: it must be one that passed.
+  if (!Valid[Current]) {
+    NVDIMM_DBG ("The current NAMESPACE INDEX %d is not valid; the LSA is not written.", Current);
+    return EFI_VOLUME_CORRUPTED;
+  }
+  LabelBytes    = IndexLabelBytes (pIndex);
+  IndexBytes    = 2 * pIndex->MySize;
+  PartitionSize = pDimm->PcdLsaPartitionSize;
+  if (PartitionSize == 0 || PartitionSize > PCD_PARTITION_SIZE ||
+      !AreaFits (pIndex->MySize, pIndex->NumOfLabel, LabelBytes, PartitionSize))
+  {
+    NVDIMM_DBG ("The LSA does not fit the partition of %d bytes.", PartitionSize);
+    return EFI_BAD_BUFFER_SIZE;
+  }
+  if (pLsa->pLabels == NULL && pIndex->NumOfLabel != 0) {
+    return EFI_INVALID_PARAMETER;
+  }
+
+  pNvmDimmConfigProtocol = NULL;
+  ReturnCode             = OpenNvmDimmProtocol (gNvmDimmConfigProtocolGuid, (VOID **)&pNvmDimmConfigProtocol, NULL);
+  if (EFI_ERROR (ReturnCode)) {
+    NVDIMM_ERR_FAILURE ("OpenNvmDimmProtocol(gNvmDimmConfigProtocolGuid, (VOID **)&pNvmDimmConfigProtocol, NULL)",
+                        ReturnCode);
+    return ReturnCode;
+  }
+  pGetAttributes = pNvmDimmConfigProtocol->GetFisTransportAttributes;
+  ReturnCode     = (pGetAttributes == NULL) ? EFI_UNSUPPORTED : pGetAttributes (pNvmDimmConfigProtocol, &Attribs);
+  if (EFI_ERROR (ReturnCode)) {
+    NVDIMM_ERR_FAILURE ("pNvmDimmConfigProtocol->GetFisTransportAttributes(pNvmDimmConfigProtocol, &Attribs)",
+                        ReturnCode);
+    return ReturnCode;
+  }
+  LargePayload = FALSE;
+  ReturnCode   = IsLargePayloadAvailable (pDimm, &LargePayload);
+  if (EFI_ERROR (ReturnCode)) {
+    NVDIMM_ERR_FAILURE ("IsLargePayloadAvailable(pDimm, &LargePayload)", ReturnCode);
+    return ReturnCode;
+  }
+
+  pIndexRaw  = NULL;
+  ReturnCode = LabelIndexAreaToRawData (pLsa, LSA_BOTH_INDEXES, &pIndexRaw);
+  if (EFI_ERROR (ReturnCode)) {
+    NVDIMM_DBG ("Failed to convert label area index to raw data");
+    return ReturnCode;
+  }
+
+  if (LargePayload) {
+    pPartition = (UINT8 *)AllocateZeroPool (PartitionSize);
+    if (pPartition == NULL) {
+      ReleasePool (pIndexRaw);
+      return EFI_OUT_OF_RESOURCES;
+    }
+    CopyBytes (pPartition, pIndexRaw, (UINTN)IndexBytes);
+    if (LabelBytes == NSLABEL_SIZE_1_2) {
+      CopyBytes (pPartition + IndexBytes, pLsa->pLabels, (UINTN)pIndex->NumOfLabel * NSLABEL_ENTRY_SIZE);
+    } else {
+      for (Slot = 0; Slot < pIndex->NumOfLabel; Slot++) {
+        CopyBytes (pPartition + IndexBytes + (UINT64)Slot * LabelBytes, &pLsa->pLabels[Slot], LabelBytes);
+      }
+    }
+    NVDIMM_DBG ("Writing LSA to DIMM %x ...", pDimm->DeviceHandle);
+    ReturnCode = FwCmdSetPlatformConfigData (pDimm, PCD_LSA_PARTITION_ID, pPartition, PartitionSize);
+    if (EFI_ERROR (ReturnCode)) {
+      NVDIMM_DBG ("FwCmdSetPlatformConfigData returned: 0x%x", ReturnCode);
+    }
+    ReleasePool (pPartition);
+    ReleasePool (pIndexRaw);
+    return ReturnCode;
+  }
+
+  ReturnCode = FwSetPCDFromOffsetSmallPayload (pDimm, PCD_LSA_PARTITION_ID, pIndexRaw, 0, (UINT32)IndexBytes);
+  for (Group = 0; !EFI_ERROR (ReturnCode) && Group < LabelBitmapSize (pIndex->NumOfLabel); Group++) {
+    if (pIndex->pFree[Group] == 0xFF) {
+      continue;
+    }
+    for (Bit = 0; Bit < 8 && !EFI_ERROR (ReturnCode); Bit++) {
+      Slot = Group * 8 + Bit;
+      if (Slot >= pIndex->NumOfLabel) {
+        break;
+      }
+      if ((pIndex->pFree[Group] & (1u << Bit)) == 0) {
+        ReturnCode = FwSetPCDFromOffsetSmallPayload (pDimm, PCD_LSA_PARTITION_ID, (const UINT8 *)&pLsa->pLabels[Slot],
+                                                     (UINT32)(IndexBytes + (UINT64)Slot * LabelBytes), LabelBytes);
+      }
+    }
+  }
+  ReleasePool (pIndexRaw);
+  return ReturnCode;
+}
+
+EFI_STATUS
+InitializeLabelStorageArea (
+  IN DIMM    *pDimm,
+  IN UINT16  Major,
+  IN UINT16  Minor
+  )
+{
+  EFI_STATUS          ReturnCode;
+  LABEL_STORAGE_AREA  *pLsa;
+  NAMESPACE_INDEX     *pIndex;
+  BOOLEAN             Version1_2;
+  UINT32              LabelBytes;
+  UINT32              PartitionSize;
+  UINT32              BitmapBytes;
+  UINT64              MySize;
+  UINT32              IndexSlots;
+  UINT32              Slots;
+  UINT16              Block;
+  UINT8               *pRaw;
+
+  if (pDimm == NULL) {
+    return EFI_INVALID_PARAMETER;
+  }
+  NVDIMM_DBG ("Initializing LSA on DIMM: 0x%x", pDimm->DeviceHandle);
+
+  Version1_2    = (Major == LSA_VERSION_MAJOR && Minor == LSA_VERSION_MINOR_1_2);
+  LabelBytes    = Version1_2 ? NSLABEL_SIZE_1_2 : NSLABEL_SIZE_1_1;
+  PartitionSize = pDimm->PcdLsaPartitionSize;
+  if (PartitionSize == 0 || PartitionSize > PCD_PARTITION_SIZE) {
+    NVDIMM_DBG ("No LSA fits a partition of %d bytes.", PartitionSize);
+    return EFI_INVALID_PARAMETER;
+  }
+  BitmapBytes = (PartitionSize / LabelBytes) / 8;
+  MySize      = IndexSizeFor (BitmapBytes);
+  // The slots the two blocks cover are not counted.
+  IndexSlots = (UINT32)(2 * MySize / LabelBytes);
+  if (8 * BitmapBytes <= IndexSlots) {
+    NVDIMM_DBG ("A partition of %d bytes has no room for a label slot.", PartitionSize);
+    return EFI_INVALID_PARAMETER;
+  }
+  Slots = 8 * BitmapBytes - IndexSlots;
+
+  pLsa = (LABEL_STORAGE_AREA *)AllocateZeroPool (sizeof (*pLsa));
+  if (pLsa == NULL) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  for (Block = 0; Block < 2; Block++) {
+    pIndex = &pLsa->Index[Block];
+    CopyBytes (pIndex->Signature, NSINDEX_SIGNATURE, NSINDEX_SIG_LEN);
+    pIndex->LabelSize   = Version1_2 ? 1 : 0;
+    pIndex->Sequence    = Block + 1;
+    pIndex->MyOffset    = Block * MySize;
+    pIndex->MySize      = MySize;
+    pIndex->OtherOffset = (Block == 0) ? MySize : 0;
+    pIndex->LabelOffset = 2 * MySize;
+    pIndex->NumOfLabel  = Slots;
+    pIndex->Major       = Major;
+    pIndex->Minor       = Minor;
+    // Every slot free, also the bits past the last slot.
+    pIndex->pFree = (UINT8 *)AllocateZeroPool (BitmapBytes);
+    if (pIndex->pFree == NULL) {
+      ReturnCode = EFI_OUT_OF_RESOURCES;
+      goto Finish;
+    }
+    FillBytes (pIndex->pFree, BitmapBytes, 0xFF);
+    NVDIMM_DBG ("LSA Index info %d: Index size: %d :: No of labels: %d", Block, MySize, Slots);
+  }
+
+  for (Block = 0; Block < 2; Block++) {
+    pRaw       = NULL;
+    ReturnCode = LabelIndexAreaToRawData (pLsa, Block, &pRaw);
+    if (EFI_ERROR (ReturnCode)) {
+      goto Finish;
+    }
+    if (!ChecksumOperations (pRaw, MySize, pRaw + LSA_OFFSET_CHECKSUM, TRUE)) {
+      NVDIMM_DBG ("Could not calculate the checksum.");
+      ReleasePool (pRaw);
+      ReturnCode = EFI_INVALID_PARAMETER;
+      goto Finish;
+    }
+    pLsa->Index[Block].Checksum = ReadUint64 (pRaw + LSA_OFFSET_CHECKSUM);
+    ReleasePool (pRaw);
+  }
+
+  pLsa->pLabels = (NAMESPACE_LABEL *)AllocateZeroPool ((UINTN)Slots * NSLABEL_ENTRY_SIZE);
+  if (pLsa->pLabels == NULL) {
+    ReturnCode = EFI_OUT_OF_RESOURCES;
+    goto Finish;
+  }
+  ReturnCode = WriteLabelStorageArea (pDimm->DimmID, pLsa);
+
+Finish:
+  FreeLabelStorageData (&pLsa);
+  return ReturnCode;
+}
+
+EFI_STATUS
+UpdateLsaIndex (
+  IN OUT LABEL_STORAGE_AREA  *pLsa
+  )
+{
+  EFI_STATUS       ReturnCode;
+  NAMESPACE_INDEX  *pCurrent;
+  NAMESPACE_INDEX  *pOther;
+  UINT16           Current;
+  UINT16           Other;
+  UINT8            *pRaw;
+
+  if (pLsa == NULL) {
+    return EFI_INVALID_PARAMETER;
+  }
+  ReturnCode = GetLsaIndexes (pLsa, &Current, &Other);
+  if (EFI_ERROR (ReturnCode)) {
+    return ReturnCode;
+  }
+  pCurrent = &pLsa->Index[Current];
+  pOther   = &pLsa->Index[Other];
+  // The bitmaps are sized from block 0; a current block of another geometry cannot be carried over.
+  if (!SameGeometry (pCurrent, &pLsa->Index[0])) {
+    NVDIMM_DBG ("The geometry of the current NAMESPACE INDEX %d differs from index 0.", Current);
+    return EFI_VOLUME_CORRUPTED;
+  }
+  // The block that becomes current takes the current block's header, so that
+  // a block the read found invalid is valid once it holds the change.
+  CopyBytes (pOther->Signature, pCurrent->Signature, NSINDEX_SIG_LEN);
+  CopyBytes (pOther->Flags, pCurrent->Flags, NSINDEX_FLAGS_LEN);
+  pOther->LabelSize   = pCurrent->LabelSize;
+  pOther->MySize      = pCurrent->MySize;
+  pOther->MyOffset    = Other * pCurrent->MySize;
+  pOther->OtherOffset = Current * pCurrent->MySize;
+  pOther->LabelOffset = pCurrent->LabelOffset;
+  pOther->NumOfLabel  = pCurrent->NumOfLabel;
+  pOther->Major       = pCurrent->Major;
+  pOther->Minor       = pCurrent->Minor;
+  pOther->Sequence    = pCurrent->Sequence % 3 + 1;
+
+  pRaw       = NULL;
+  ReturnCode = LabelIndexAreaToRawData (pLsa, Other, &pRaw);
+  if (EFI_ERROR (ReturnCode)) {
+    NVDIMM_DBG ("Failed to convert label area index to raw data");
+    return ReturnCode;
+  }
+  if (!ChecksumOperations (pRaw, pCurrent->MySize, pRaw + LSA_OFFSET_CHECKSUM, TRUE)) {
+    NVDIMM_DBG ("Could not insert the checksum after LSA update.");
+    ReleasePool (pRaw);
+    return EFI_OUT_OF_RESOURCES;
+  }
+  pOther->Checksum = ReadUint64 (pRaw + LSA_OFFSET_CHECKSUM);
+  ReleasePool (pRaw);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS
+GetLsaFreeSlots (
+  IN  const LABEL_STORAGE_AREA  *pLsa,
+  OUT UINT16                    *pFreeSlots OPTIONAL,
+  OUT UINT16                    *pFirstFreeSlot OPTIONAL
+  )
+{
+  EFI_STATUS  ReturnCode;
+  UINT16      Current;
+  UINT32      Limit;
+  UINT32      Slot;
+  UINT16      State;
+  UINT16      Count;
+  UINT16      First;
+
+  if (pLsa == NULL) {
+    return EFI_INVALID_PARAMETER;
+  }
+  Count = 0;
+  First = LABEL_SLOT_NONE;
+  if (pFreeSlots != NULL) {
+    *pFreeSlots = Count;
+  }
+  if (pFirstFreeSlot != NULL) {
+    *pFirstFreeSlot = First;
+  }
+  ReturnCode = GetLsaIndexes (pLsa, &Current, NULL);
+  if (EFI_ERROR (ReturnCode)) {
+    return ReturnCode;
+  }
+  // The bitmaps hold block 0's slots; slot numbers are 16 bits with LABEL_SLOT_NONE kept apart.
+  Limit = pLsa->Index[Current].NumOfLabel;
+  if (Limit > pLsa->Index[0].NumOfLabel) {
+    Limit = pLsa->Index[0].NumOfLabel;
+  }
+  if (Limit > LABEL_SLOT_NONE) {
+    Limit = LABEL_SLOT_NONE;
+  }
+  for (Slot = 0; Slot < Limit; Slot++) {
+    ReturnCode = CheckLabelSlotState (&pLsa->Index[Current], (UINT16)Slot, &State);
+    if (EFI_ERROR (ReturnCode)) {
+      return ReturnCode;
+    }
+    if (State == LABEL_SLOT_FREE) {
+      if (First == LABEL_SLOT_NONE) {
+        First = (UINT16)Slot;
+      }
+      Count++;
+    }
+  }
+  NVDIMM_DBG ("First free slot: %d", First);
+  NVDIMM_DBG ("Free slots count: %d", Count);
+  if (pFreeSlots != NULL) {
+    *pFreeSlots = Count;
+  }
+  if (pFirstFreeSlot != NULL) {
+    *pFirstFreeSlot = First;
+  }
+  return EFI_SUCCESS;
+}
+
+static VOID
+SetSlotFree (
+  IN OUT UINT8    *pFree,
+  IN     UINT32   Slot,
+  IN     BOOLEAN  Free
+  )
+{
+  if (Free) {
+    pFree[Slot / 8] = (UINT8)(pFree[Slot / 8] | (1u << (Slot % 8)));
+  } else {
+    pFree[Slot / 8] = (UINT8)(pFree[Slot / 8] & ~(1u << (Slot % 8)));
+  }
+}
+
+EFI_STATUS
+ModifyLabelAtSlot (
+  IN DIMM         *pDimm,
+  IN UINT16       Slot,
+  IN const UINT32 *pFlags OPTIONAL,
+  IN const CHAR8  *pName OPTIONAL,
+  IN UINT16       NumOfLabels,
+  IN const UINT16 *pPosition OPTIONAL,
+  IN UINT64       RawSize
+  )
+{
+  EFI_STATUS          ReturnCode;
+  LABEL_STORAGE_AREA  *pLsa;
+  NAMESPACE_INDEX     *pCurrent;
+  NAMESPACE_INDEX     *pOther;
+  NAMESPACE_LABEL     *pLabel;
+  UINT16              Current;
+  UINT16              Other;
+  UINT16              State;
+  UINT16              FreeSlots;
+  UINT16              FirstFree;
+  UINTN               NameLength;
+
+  if (pDimm == NULL) {
+    return EFI_INVALID_PARAMETER;
+  }
+  pLsa       = NULL;
+  ReturnCode = ReadLabelStorageArea (pDimm->DimmID, &pLsa);
+  if (EFI_ERROR (ReturnCode)) {
+    return ReturnCode;
+  }
+  ReturnCode = GetLsaIndexes (pLsa, &Current, &Other);
+  if (EFI_ERROR (ReturnCode)) {
+    goto Finish;
+  }
+  pCurrent = &pLsa->Index[Current];
+  pOther   = &pLsa->Index[Other];
+
+  ReturnCode = CheckLabelSlotState (pCurrent, Slot, &State);
+  if (EFI_ERROR (ReturnCode) || State != LABEL_SLOT_IN_USE) {
+    NVDIMM_DBG ("Slot %d holds no label.", Slot);
+    ReturnCode = EFI_INVALID_PARAMETER;
+    goto Finish;
+  }
+  ReturnCode = GetLsaFreeSlots (pLsa, &FreeSlots, &FirstFree);
+  if (EFI_ERROR (ReturnCode)) {
+    goto Finish;
+  }
+  if (FreeSlots == 0 || FirstFree == LABEL_SLOT_NONE) {
+    NVDIMM_DBG ("Too few empty label slots.");
+    ReturnCode = EFI_OUT_OF_RESOURCES;
+    goto Finish;
+  }
+
+  // The read sized both bitmaps for the current block's slots.
+  CopyBytes (pOther->pFree, pCurrent->pFree, LabelBitmapSize (pCurrent->NumOfLabel));
+
+  pLabel = &pLsa->pLabels[FirstFree];
+  CopyBytes (pLabel, &pLsa->pLabels[Slot], NSLABEL_ENTRY_SIZE);
+  pLabel->Slot = FirstFree;
+  if (pFlags != NULL) {
+    pLabel->LabelFlags = *pFlags;
+  }
+  if (pName != NULL) {
+    // Up to the name's end, no further; the last byte keeps its value.
+    NameLength = 0;
+    while (NameLength < NSLABEL_NAME_LEN - 1 && pName[NameLength] != '\0') {
+      NameLength++;
+    }
+    ZeroBytes (pLabel->Name, NSLABEL_NAME_LEN - 1);
+    CopyBytes (pLabel->Name, pName, NameLength);
+  }
+  if (NumOfLabels != 0) {
+    pLabel->NumOfLabels = NumOfLabels;
+  }
+  if (pPosition != NULL) {
+    pLabel->Position = *pPosition;
+  }
+  if (RawSize != 0) {
+    pLabel->RawSize = RawSize;
+  }
+  if (pCurrent->Major == LSA_VERSION_MAJOR && pCurrent->Minor == LSA_VERSION_MINOR_1_2) {
+    if (!ChecksumOperations (pLabel, NSLABEL_SIZE_1_2, &pLabel->LabelChecksum, TRUE)) {
+      ReturnCode = EFI_INVALID_PARAMETER;
+      goto Finish;
+    }
+  }
+
+  SetSlotFree (pOther->pFree, FirstFree, FALSE);
+  SetSlotFree (pOther->pFree, Slot, TRUE);
+  ZeroBytes (&pLsa->pLabels[Slot], NSLABEL_ENTRY_SIZE);
+
+  ReturnCode = UpdateLsaIndex (pLsa);
+  if (EFI_ERROR (ReturnCode)) {
+    goto Finish;
+  }
+  ReturnCode = WriteLabelStorageArea (pDimm->DimmID, pLsa);
+
+Finish:
+  FreeLabelStorageData (&pLsa);
+  return ReturnCode;
+}
+
+BOOLEAN
+IsLsaMissingOnAnyDimm (
+  VOID
+  )
+{
+  LIST_ENTRY  *pDimms;
+  LIST_ENTRY  *pNode;
+  DIMM        *pDimm;
+
+  pDimms = GetDimmList ();
+  if (pDimms == NULL) {
+    return FALSE;
+  }
+  LIST_FOR_EACH (pNode, pDimms) {
+    pDimm = DIMM_FROM_NODE (pNode);
+    if (IsDimmManageable (pDimm) && pDimm->LsaStatus == LSA_STATUS_NOT_FOUND) {
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+EFI_STATUS
+IsDimmLsaVersion1_2 (
+  IN  DIMM     *pDimm,
+  OUT BOOLEAN  *pIsLsa1_2
+  )
+{
+  EFI_STATUS          ReturnCode;
+  LABEL_STORAGE_AREA  *pLsa;
+  UINT16              Current;
+
+  if (pDimm == NULL || pIsLsa1_2 == NULL) {
+    return EFI_INVALID_PARAMETER;
+  }
+  if (pDimm->LsaStatus == LSA_STATUS_NOT_FOUND) {
+    return EFI_NOT_FOUND;
+  }
+  // The record itself is read; it need not be in the announced list.
+  if (!IsDimmManageable (pDimm)) {
+    return EFI_INVALID_PARAMETER;
+  }
+  pLsa       = NULL;
+  ReturnCode = ReadAreaOfDimm (pDimm, &pLsa);
+  if (EFI_ERROR (ReturnCode)) {
+    return ReturnCode;
+  }
+  ReturnCode = GetLsaIndexes (pLsa, &Current, NULL);
+  if (!EFI_ERROR (ReturnCode)) {
+    *pIsLsa1_2 = (pLsa->Index[Current].Major == LSA_VERSION_MAJOR &&
+                  pLsa->Index[Current].Minor == LSA_VERSION_MINOR_1_2);
+  }
+  FreeLabelStorageData (&pLsa);
+  return ReturnCode;
+}
+
+EFI_STATUS
+ClearAndInitializeAllLabelStorageAreas (
+  IN     DIMM            **ppDimms,
+  IN     UINT32          DimmsNum,
+  IN     UINT16          Major,
+  IN     UINT16          Minor,
+  IN OUT COMMAND_STATUS  *pCommandStatus
+  )
+{
+  EFI_STATUS          ReturnCode;
+  LABEL_STORAGE_AREA  *pLsa;
+  DIMM                *pDimm;
+  UINT32              Index;
+
+  if (ppDimms == NULL || pCommandStatus == NULL) {
+    return EFI_INVALID_PARAMETER;
+  }
+  ReturnCode = EFI_SUCCESS;
+  for (Index = 0; Index < DimmsNum; Index++) {
+    pDimm = ppDimms[Index];
+    if (pDimm == NULL || !IsDimmManageable (pDimm)) {
+      continue;
+    }
+    ReturnCode = InitializeLabelStorageArea (pDimm, Major, Minor);
+    if (EFI_ERROR (ReturnCode)) {
+      NVDIMM_DBG ("Unable to initialize LSA data on a DIMM 0x%x", pDimm->DeviceHandle);
+      pDimm->LsaStatus = LSA_STATUS_INIT_FAILED;
+      SetDimmObjStatus (pCommandStatus, pDimm, NVM_ERR_LABELS_INIT_FAILED);
+      return ReturnCode;
+    }
+    pLsa       = NULL;
+    ReturnCode = ReadLabelStorageArea (pDimm->DimmID, &pLsa);
+    FreeLabelStorageData (&pLsa);
+    if (EFI_ERROR (ReturnCode)) {
+      pDimm->LsaStatus = LSA_STATUS_CORRUPTED_AFTER_INIT;
+      NVDIMM_DBG ("LSA corrupted after initialization on DIMM 0x%x", pDimm->DeviceHandle);
+      SetDimmObjStatus (pCommandStatus, pDimm, NVM_ERR_LABELS_INIT_FAILED);
+      return ReturnCode;
+    }
+    pDimm->LsaStatus = LSA_STATUS_OK;
+    SetDimmObjStatus (pCommandStatus, pDimm, NVM_SUCCESS);
+  }
+  SetCmdStatus (pCommandStatus, NVM_SUCCESS);
+  return ReturnCode;
+}
+
+EFI_STATUS
+ZeroLabelStorageAreaHeader (
+  IN UINT16  DimmID
+  )
+{
+  EFI_STATUS  ReturnCode;
+  DIMM        *pDimm;
+  UINT8       *pZeros;
+
+  pDimm = FindManageableDimm (DimmID);
+  if (pDimm == NULL) {
+    return EFI_INVALID_PARAMETER;
+  }
+  NVDIMM_DBG ("Zero-ing the LSA header on DIMM 0x%x ...", pDimm->DeviceHandle);
+  pZeros = (UINT8 *)AllocateZeroPool (LSA_HEADER_ERASE_SIZE);
+  if (pZeros == NULL) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  ReturnCode = FwCmdSetPlatformConfigData (pDimm, PCD_LSA_PARTITION_ID, pZeros, LSA_HEADER_ERASE_SIZE);
+  ReleasePool (pZeros);
+  return ReturnCode;
+}
