@@ -20,6 +20,40 @@ LabelBitmapSize (
   return Slots / 8 + ((Slots % 8) != 0 ? 1 : 0);
 }
 
+UINT32
+GetLsaSlotCount (
+  IN const LABEL_STORAGE_AREA  *pLsa
+  )
+{
+  UINT32  Slots = pLsa->Index[0].NumOfLabel < pLsa->Index[1].NumOfLabel ? pLsa->Index[0].NumOfLabel
+                                                                         : pLsa->Index[1].NumOfLabel;
+
+  return Slots < MAX_UINT16 ? Slots : MAX_UINT16;
+}
+
+BOOLEAN
+IsLabelSlotFree (
+  IN const NAMESPACE_INDEX  *pIndex,
+  IN UINT32                 Slot
+  )
+{
+  return ((pIndex->pFree[Slot / 8] >> (Slot % 8)) & 1) != 0;
+}
+
+VOID
+SetLabelSlotFree (
+  IN OUT NAMESPACE_INDEX  *pIndex,
+  IN     UINT32           Slot,
+  IN     BOOLEAN          Free
+  )
+{
+  if (Free) {
+    pIndex->pFree[Slot / 8] = (UINT8)(pIndex->pFree[Slot / 8] | (1u << (Slot % 8)));
+  } else {
+    pIndex->pFree[Slot / 8] = (UINT8)(pIndex->pFree[Slot / 8] & ~(1u << (Slot % 8)));
+  }
+}
+
 EFI_STATUS
 CheckLabelSlotState (
   IN  const NAMESPACE_INDEX  *pIndex,
@@ -35,7 +69,7 @@ CheckLabelSlotState (
     NVDIMM_DBG ("Slot %d is past the %d slots of the index.", Slot, pIndex->NumOfLabel);
     return EFI_INVALID_PARAMETER;
   }
-  *pState = ((pIndex->pFree[Slot / 8] >> (Slot % 8)) & 1) != 0 ? LABEL_SLOT_FREE : LABEL_SLOT_IN_USE;
+  *pState = IsLabelSlotFree (pIndex, Slot) ? LABEL_SLOT_FREE : LABEL_SLOT_IN_USE;
   return EFI_SUCCESS;
 }
 

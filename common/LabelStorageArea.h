@@ -122,6 +122,30 @@ LabelBitmapSize (
   );
 
 /**
+  Slots that both in-memory bitmaps and the label array cover: the smaller
+  NumOfLabel of the two blocks, at most MAX_UINT16.
+**/
+UINT32
+GetLsaSlotCount (
+  IN const LABEL_STORAGE_AREA  *pLsa
+  );
+
+/// TRUE while the slot's bit is set; Slot must lie below the bitmap's slots.
+BOOLEAN
+IsLabelSlotFree (
+  IN const NAMESPACE_INDEX  *pIndex,
+  IN UINT32                 Slot
+  );
+
+/// Marks a slot free or in use in a block's bitmap; Slot must lie below the bitmap's slots.
+VOID
+SetLabelSlotFree (
+  IN OUT NAMESPACE_INDEX  *pIndex,
+  IN     UINT32           Slot,
+  IN     BOOLEAN          Free
+  );
+
+/**
   The state of a slot in an index block.
 
   @param[in]  pIndex  The block.

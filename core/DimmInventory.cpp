@@ -82,30 +82,6 @@
 /// Security state bit 1: security is enabled.
 #define SECURITY_STATE_ENABLED  BIT1
 
-static UINT16
-ReadLe16 (
-  IN const UINT8  *pBytes
-  )
-{
-  return (UINT16)(pBytes[0] | (pBytes[1] << 8));
-}
-
-static UINT32
-ReadLe32 (
-  IN const UINT8  *pBytes
-  )
-{
-  return (UINT32)pBytes[0] | ((UINT32)pBytes[1] << 8) | ((UINT32)pBytes[2] << 16) | ((UINT32)pBytes[3] << 24);
-}
-
-static UINT64
-ReadLe64 (
-  IN const UINT8  *pBytes
-  )
-{
-  return (UINT64)ReadLe32 (pBytes) | ((UINT64)ReadLe32 (pBytes + 4) << 32);
-}
-
 VOID
 DecodeFisVersion (
   IN OUT DIMM         *pDimm,
@@ -119,8 +95,8 @@ DecodeFisVersion (
     return;
   }
   // High byte major, low byte minor, each in BCD.
-  FisVersion               = ReadLe16 (pIdentify + IDENTIFY_FIS_VERSION_OFFSET);
-  ApiVersion               = ReadLe16 (pIdentify + IDENTIFY_API_VERSION_OFFSET);
+  FisVersion               = ReadU16Unaligned (pIdentify + IDENTIFY_FIS_VERSION_OFFSET);
+  ApiVersion               = ReadU16Unaligned (pIdentify + IDENTIFY_API_VERSION_OFFSET);
   pDimm->FwVer.FwApiMajor  = DecodeBcdByte ((UINT8)(FisVersion >> 8));
   pDimm->FwVer.FwApiMinor  = DecodeBcdByte ((UINT8)FisVersion);
   pDimm->FwApiMajor        = DecodeBcdByte ((UINT8)(ApiVersion >> 8));
@@ -221,21 +197,21 @@ TakeIdentifyData (
 {
   UINTN  Length;
 
-  pDimm->RawCapacity  = (UINT64)ReadLe32 (pIdentify + IDENTIFY_RAW_CAPACITY_OFFSET) * CAPACITY_UNIT;
-  pDimm->Manufacturer = ReadLe16 (pIdentify + IDENTIFY_MANUFACTURER_OFFSET);
-  pDimm->SkuInformation = ReadLe32 (pIdentify + IDENTIFY_SKU_OFFSET);
+  pDimm->RawCapacity  = (UINT64)ReadU32Unaligned (pIdentify + IDENTIFY_RAW_CAPACITY_OFFSET) * CAPACITY_UNIT;
+  pDimm->Manufacturer = ReadU16Unaligned (pIdentify + IDENTIFY_MANUFACTURER_OFFSET);
+  pDimm->SkuInformation = ReadU32Unaligned (pIdentify + IDENTIFY_SKU_OFFSET);
   ZeroBytes (pDimm->PartNumber, sizeof (pDimm->PartNumber));
   CopyBytes (pDimm->PartNumber, pIdentify + IDENTIFY_PART_NUMBER_OFFSET, DIMM_PART_NUMBER_LEN);
   for (Length = 0; Length < DIMM_PART_NUMBER_LEN && pDimm->PartNumber[Length] != '\0'; Length++) {
   }
 
   NVDIMM_DBG ("IdentifyDimm data:");
-  NVDIMM_DBG ("Raw Capacity (4k multiply): %d", ReadLe32 (pIdentify + IDENTIFY_RAW_CAPACITY_OFFSET));
+  NVDIMM_DBG ("Raw Capacity (4k multiply): %d", ReadU32Unaligned (pIdentify + IDENTIFY_RAW_CAPACITY_OFFSET));
   NVDIMM_DBG ("String length is %d", (UINT32)Length);
 
   pDimm->FwVer                = DecodeFwVersion (pIdentify + IDENTIFY_FW_REVISION_OFFSET);
   DecodeFisVersion (pDimm, pIdentify);
-  pDimm->ControllerRevisionId = ReadLe16 (pIdentify + IDENTIFY_CONTROLLER_REVISION_OFFSET);
+  pDimm->ControllerRevisionId = ReadU16Unaligned (pIdentify + IDENTIFY_CONTROLLER_REVISION_OFFSET);
 }
 
 /// Partition-information and partition-size failures that leave the values 0.
@@ -298,7 +274,7 @@ InitializeDimm (
     // structure holds them all.
     const UINT8  *pAddresses = (const UINT8 *)pFlushHint + sizeof (NFIT_FLUSH_HINT);
     for (Index = 0; Index < pFlushHint->NumberOfFlushHintAddresses; Index++) {
-      UINT64  Address = ReadLe64 (pAddresses + Index * sizeof (UINT64));
+      UINT64  Address = ReadU64Unaligned (pAddresses + Index * sizeof (UINT64));
       if (Address != MAX_UINT64) {
         pNewDimm->FlushHintAddress = Address;
         break;
@@ -393,10 +369,10 @@ InitializeDimm (
       goto Finish;
     }
   } else {
-    pNewDimm->VolatileCapacity = (UINT64)ReadLe32 (pPayload + PARTITION_VOLATILE_CAPACITY_OFFSET) * CAPACITY_UNIT;
-    pNewDimm->VolatileStart    = ReadLe64 (pPayload + PARTITION_VOLATILE_START_OFFSET);
-    pNewDimm->PmCapacity       = (UINT64)ReadLe32 (pPayload + PARTITION_PM_CAPACITY_OFFSET) * CAPACITY_UNIT;
-    pNewDimm->PmStart          = ReadLe64 (pPayload + PARTITION_PM_START_OFFSET);
+    pNewDimm->VolatileCapacity = (UINT64)ReadU32Unaligned (pPayload + PARTITION_VOLATILE_CAPACITY_OFFSET) * CAPACITY_UNIT;
+    pNewDimm->VolatileStart    = ReadU64Unaligned (pPayload + PARTITION_VOLATILE_START_OFFSET);
+    pNewDimm->PmCapacity       = (UINT64)ReadU32Unaligned (pPayload + PARTITION_PM_CAPACITY_OFFSET) * CAPACITY_UNIT;
+    pNewDimm->PmStart          = ReadU64Unaligned (pPayload + PARTITION_PM_START_OFFSET);
   }
 
   pRegionMapping = NULL;
@@ -451,7 +427,7 @@ InitializeDimm (
     NVDIMM_WARN ("Failed to get the security state for dimm: 0x%x.", pNewDimm->DeviceHandle);
     ReturnCode = EFI_SUCCESS;
   } else {
-    SecurityState = ReadLe32 (pPayload);
+    SecurityState = ReadU32Unaligned (pPayload);
   }
   pNewDimm->SecurityEnabled = (BOOLEAN)((SecurityState & SECURITY_STATE_ENABLED) != 0);
 

@@ -7,7 +7,6 @@
 #include <core/Dimm.h>
 #include <core/TransportAttribs.h>
 #include <driver/NvmDimmConfig.h>
-#include <common/ProtocolUtility.h>
 #include <common/Utility.h>
 #include <shim/DebugLog.h>
 #include <shim/PassThru.h>
@@ -29,29 +28,17 @@ DeterminePassThruMethod (
   OUT UINT32   *pMethod
   )
 {
-  EFI_STATUS                            ReturnCode;
-  NVMDIMM_CONFIG_PROTOCOL               *pNvmDimmConfigProtocol;
-  NVMDIMM_GET_FIS_TRANSPORT_ATTRIBUTES  pGetAttributes;
-  FIS_TRANSPORT_ATTRIBS                 Attribs;
-  UINT16                                Bits;
+  EFI_STATUS             ReturnCode;
+  FIS_TRANSPORT_ATTRIBS  Attribs;
+  UINT16                 Bits;
 
   if (pDimm == NULL || pMethod == NULL) {
     return EFI_INVALID_PARAMETER;
   }
   *pMethod = FisMethodSmbus;
 
-  pNvmDimmConfigProtocol = NULL;
-  ReturnCode = OpenNvmDimmProtocol (gNvmDimmConfigProtocolGuid, (VOID **)&pNvmDimmConfigProtocol, NULL);
+  ReturnCode = GetTransportAttributesFromProtocol (&Attribs);
   if (EFI_ERROR (ReturnCode)) {
-    NVDIMM_ERR_FAILURE ("OpenNvmDimmProtocol(gNvmDimmConfigProtocolGuid, (VOID **)&pNvmDimmConfigProtocol, NULL)",
-                        ReturnCode);
-    return ReturnCode;
-  }
-  pGetAttributes = pNvmDimmConfigProtocol->GetFisTransportAttributes;
-  ReturnCode     = (pGetAttributes == NULL) ? EFI_UNSUPPORTED : pGetAttributes (pNvmDimmConfigProtocol, &Attribs);
-  if (EFI_ERROR (ReturnCode)) {
-    NVDIMM_ERR_FAILURE ("pNvmDimmConfigProtocol->GetFisTransportAttributes(pNvmDimmConfigProtocol, &Attribs)",
-                        ReturnCode);
     return ReturnCode;
   }
 

@@ -13,13 +13,11 @@
 #include <core/LabelStorage.h>
 
 #include <Library/BaseLib.h>
-#include <common/ProtocolUtility.h>
 #include <common/Utility.h>
 #include <core/DimmList.h>
 #include <core/FwCmd.h>
 #include <core/PcdTransfer.h>
 #include <core/TransportAttribs.h>
-#include <driver/NvmDimmConfig.h>
 #include <shim/DebugLog.h>
 #include <shim/Pool.h>
 
@@ -48,28 +46,6 @@ FindManageableDimm (
     return NULL;
   }
   return pDimm;
-}
-
-static UINT64
-ReadUint64 (
-  IN const UINT8  *pBytes
-  )
-{
-  UINT64  Value;
-
-  CopyBytes (&Value, pBytes, sizeof (Value));
-  return Value;
-}
-
-static UINT32
-ReadUint32 (
-  IN const UINT8  *pBytes
-  )
-{
-  UINT32  Value;
-
-  CopyBytes (&Value, pBytes, sizeof (Value));
-  return Value;
 }
 
 /// MySize for a bitmap of BitmapBytes: header and bitmap rounded up to whole alignment units.
@@ -335,15 +311,15 @@ ReadIndexBytes (
   PartitionSize = pDimm->PcdLsaPartitionSize;
   // The first read reached at least the header of block 0.
   SecondSize = LSA_SMALL_INDEX_READ_SIZE +
-               2 * (UINT64)LabelBitmapSize (ReadUint32 (*ppRaw + LSA_OFFSET_NUM_OF_LABEL));
+               2 * (UINT64)LabelBitmapSize (ReadU32Unaligned (*ppRaw + LSA_OFFSET_NUM_OF_LABEL));
   if (PCD_GET_SMALL_PAYLOAD_DATA_SIZE + SecondSize > PartitionSize) {
     // A slot count no partition holds; an erased area is still told as such.
-    if (ReadUint64 (*ppRaw + LSA_OFFSET_MY_SIZE) == 0) {
+    if (ReadU64Unaligned (*ppRaw + LSA_OFFSET_MY_SIZE) == 0) {
       *pReadEnd = LSA_SMALL_INDEX_READ_SIZE < PartitionSize ? LSA_SMALL_INDEX_READ_SIZE : PartitionSize;
       return EFI_SUCCESS;
     }
     NVDIMM_WARN ("Invalid index size or NSlot.  Label size: %d NSlot: %d",
-                 IndexSlotBytes ((*ppRaw)[LSA_OFFSET_LABEL_SIZE]), ReadUint32 (*ppRaw + LSA_OFFSET_NUM_OF_LABEL));
+                 IndexSlotBytes ((*ppRaw)[LSA_OFFSET_LABEL_SIZE]), ReadU32Unaligned (*ppRaw + LSA_OFFSET_NUM_OF_LABEL));
     return EFI_VOLUME_CORRUPTED;
   }
   ReturnCode = FwGetPCDFromOffsetSmallPayload (pDimm, PCD_LSA_PARTITION_ID, LSA_SMALL_INDEX_READ_SIZE,
@@ -372,8 +348,8 @@ LoadIndexBlocks (
   UINT64  Expected;
   UINT16  Block;
 
-  MySize      = ReadUint64 (pRaw + LSA_OFFSET_MY_SIZE);
-  Slots       = ReadUint32 (pRaw + LSA_OFFSET_NUM_OF_LABEL);
+  MySize      = ReadU64Unaligned (pRaw + LSA_OFFSET_MY_SIZE);
+  Slots       = ReadU32Unaligned (pRaw + LSA_OFFSET_NUM_OF_LABEL);
   BitmapBytes = LabelBitmapSize (Slots);
   Expected    = IndexSizeFor (BitmapBytes);
   if (MySize != Expected) {
@@ -512,7 +488,7 @@ ReadAreaOfDimm (
     goto Finish;
   }
 
-  if (ReadUint64 (pRaw + LSA_OFFSET_MY_SIZE) != 0) {
+  if (ReadU64Unaligned (pRaw + LSA_OFFSET_MY_SIZE) != 0) {
     ReturnCode = LoadIndexBlocks (pRaw, PartitionSize, ReadEnd, pLsa);
     if (EFI_ERROR (ReturnCode)) {
       goto Finish;
@@ -588,8 +564,6 @@ WriteLabelStorageArea (
 {
   EFI_STATUS                            ReturnCode;
   DIMM                                  *pDimm;
-  NVMDIMM_CONFIG_PROTOCOL               *pNvmDimmConfigProtocol;
-  NVMDIMM_GET_FIS_TRANSPORT_ATTRIBUTES  pGetAttributes;
   FIS_TRANSPORT_ATTRIBS                 Attribs;
   const NAMESPACE_INDEX                 *pIndex;
   BOOLEAN                               Valid[2];
@@ -638,18 +612,8 @@ WriteLabelStorageArea (
     return EFI_INVALID_PARAMETER;
   }
 
-  pNvmDimmConfigProtocol = NULL;
-  ReturnCode             = OpenNvmDimmProtocol (gNvmDimmConfigProtocolGuid, (VOID **)&pNvmDimmConfigProtocol, NULL);
+  ReturnCode = GetTransportAttributesFromProtocol (&Attribs);
   if (EFI_ERROR (ReturnCode)) {
-    NVDIMM_ERR_FAILURE ("OpenNvmDimmProtocol(gNvmDimmConfigProtocolGuid, (VOID **)&pNvmDimmConfigProtocol, NULL)",
-                        ReturnCode);
-    return ReturnCode;
-  }
-  pGetAttributes = pNvmDimmConfigProtocol->GetFisTransportAttributes;
-  ReturnCode     = (pGetAttributes == NULL) ? EFI_UNSUPPORTED : pGetAttributes (pNvmDimmConfigProtocol, &Attribs);
-  if (EFI_ERROR (ReturnCode)) {
-    NVDIMM_ERR_FAILURE ("pNvmDimmConfigProtocol->GetFisTransportAttributes(pNvmDimmConfigProtocol, &Attribs)",
-                        ReturnCode);
     return ReturnCode;
   }
   LargePayload = FALSE;
@@ -790,7 +754,7 @@ InitializeLabelStorageArea (
       ReturnCode = EFI_INVALID_PARAMETER;
       goto Finish;
     }
-    pLsa->Index[Block].Checksum = ReadUint64 (pRaw + LSA_OFFSET_CHECKSUM);
+    pLsa->Index[Block].Checksum = ReadU64Unaligned (pRaw + LSA_OFFSET_CHECKSUM);
     ReleasePool (pRaw);
   }
 
@@ -857,7 +821,7 @@ UpdateLsaIndex (
     ReleasePool (pRaw);
     return EFI_OUT_OF_RESOURCES;
   }
-  pOther->Checksum = ReadUint64 (pRaw + LSA_OFFSET_CHECKSUM);
+  pOther->Checksum = ReadU64Unaligned (pRaw + LSA_OFFSET_CHECKSUM);
   ReleasePool (pRaw);
   return EFI_SUCCESS;
 }
@@ -921,20 +885,6 @@ GetLsaFreeSlots (
     *pFirstFreeSlot = First;
   }
   return EFI_SUCCESS;
-}
-
-static VOID
-SetSlotFree (
-  IN OUT UINT8    *pFree,
-  IN     UINT32   Slot,
-  IN     BOOLEAN  Free
-  )
-{
-  if (Free) {
-    pFree[Slot / 8] = (UINT8)(pFree[Slot / 8] | (1u << (Slot % 8)));
-  } else {
-    pFree[Slot / 8] = (UINT8)(pFree[Slot / 8] & ~(1u << (Slot % 8)));
-  }
 }
 
 EFI_STATUS
@@ -1025,8 +975,8 @@ ModifyLabelAtSlot (
     }
   }
 
-  SetSlotFree (pOther->pFree, FirstFree, FALSE);
-  SetSlotFree (pOther->pFree, Slot, TRUE);
+  SetLabelSlotFree (pOther, FirstFree, FALSE);
+  SetLabelSlotFree (pOther, Slot, TRUE);
   ZeroBytes (&pLsa->pLabels[Slot], NSLABEL_ENTRY_SIZE);
 
   ReturnCode = UpdateLsaIndex (pLsa);

@@ -271,6 +271,12 @@ IsNamespaceOnDimms (
   OUT BOOLEAN  *pIsOnDimms
   );
 
+/// Unlinks a record from its set's list and frees it with what it owns; NULL does nothing.
+VOID
+FreeNamespace (
+  IN NAMESPACE  *pNamespace OPTIONAL
+  );
+
 /// Unlinks and frees every record of a list (from its set's list too); NULL does nothing.
 VOID
 FreeNamespacesList (

@@ -37,41 +37,6 @@ SaturatingMultiply (
   return (A != 0 && B > MAX_UINT64 / A) ? MAX_UINT64 : A * B;
 }
 
-/// Slots of an area that both bitmaps (sized from block 0) and the label array cover.
-static UINT32
-LsaSlotCount (
-  IN const LABEL_STORAGE_AREA  *pLsa
-  )
-{
-  UINT32  Slots = pLsa->Index[0].NumOfLabel < pLsa->Index[1].NumOfLabel ? pLsa->Index[0].NumOfLabel
-                                                                         : pLsa->Index[1].NumOfLabel;
-
-  return Slots < MAX_UINT16 ? Slots : MAX_UINT16;
-}
-
-static BOOLEAN
-IsSlotFree (
-  IN const NAMESPACE_INDEX  *pIndex,
-  IN UINT32                 Slot
-  )
-{
-  return ((pIndex->pFree[Slot / 8] >> (Slot % 8)) & 1) != 0;
-}
-
-static VOID
-MarkSlot (
-  IN OUT NAMESPACE_INDEX  *pIndex,
-  IN     UINT32           Slot,
-  IN     BOOLEAN          Free
-  )
-{
-  if (Free) {
-    pIndex->pFree[Slot / 8] = (UINT8)(pIndex->pFree[Slot / 8] | (1u << (Slot % 8)));
-  } else {
-    pIndex->pFree[Slot / 8] = (UINT8)(pIndex->pFree[Slot / 8] & ~(1u << (Slot % 8)));
-  }
-}
-
 /**
   The current and other block of an area with the current bitmap copied
   into the other, where a change is prepared.
@@ -92,7 +57,7 @@ PrepareOtherIndex (
   if (pLsa->Index[*pCurrent].pFree == NULL || pLsa->Index[*pOther].pFree == NULL || pLsa->pLabels == NULL) {
     return EFI_INVALID_PARAMETER;
   }
-  CopyBytes (pLsa->Index[*pOther].pFree, pLsa->Index[*pCurrent].pFree, LabelBitmapSize (LsaSlotCount (pLsa)));
+  CopyBytes (pLsa->Index[*pOther].pFree, pLsa->Index[*pCurrent].pFree, LabelBitmapSize (GetLsaSlotCount (pLsa)));
   return EFI_SUCCESS;
 }
 
@@ -569,11 +534,11 @@ InsertNamespaceLabels (
   }
   pOther     = &pLsa->Index[Other];
   Version1_2 = pLsa->Index[Current].Major == LSA_VERSION_MAJOR && pLsa->Index[Current].Minor == LSA_VERSION_MINOR_1_2;
-  Slots      = LsaSlotCount (pLsa);
+  Slots      = GetLsaSlotCount (pLsa);
 
   for (Index = 0; Index < NumLabels; Index++) {
     pLabel = ppLabels[Index];
-    for (Slot = 0; Slot < Slots && !IsSlotFree (pOther, Slot); Slot++) {
+    for (Slot = 0; Slot < Slots && !IsLabelSlotFree (pOther, Slot); Slot++) {
     }
     if (Slot == Slots) {
       NVDIMM_DBG ("Too few empty label slots.");
@@ -588,7 +553,7 @@ InsertNamespaceLabels (
     }
     ZeroBytes (&pLsa->pLabels[Slot], NSLABEL_ENTRY_SIZE);
     CopyBytes (&pLsa->pLabels[Slot], pLabel, Version1_2 ? NSLABEL_SIZE_1_2 : NSLABEL_SIZE_1_1);
-    MarkSlot (pOther, Slot, FALSE);
+    SetLabelSlotFree (pOther, Slot, FALSE);
   }
 
   ReturnCode = UpdateLsaIndex (pLsa);
@@ -645,7 +610,7 @@ ModifyNamespaceLabels (
 
   // Only slots the current block holds in use: a stale label left in a free
   // slot must not come back.
-  Slots = LsaSlotCount (pLsa);
+  Slots = GetLsaSlotCount (pLsa);
   for (Slot = 0; Slot < Slots && pLsa->pLabels != NULL; Slot++) {
     if (EFI_ERROR (CheckLabelSlotState (&pLsa->Index[Current], (UINT16)Slot, &State)) ||
         State != LABEL_SLOT_IN_USE || !GuidEquals (&pLsa->pLabels[Slot].Uuid, pNamespaceGuid))
@@ -702,12 +667,12 @@ RemoveNamespaceLabels (
   if (EFI_ERROR (ReturnCode)) {
     goto Finish;
   }
-  Slots = LsaSlotCount (pLsa);
+  Slots = GetLsaSlotCount (pLsa);
   for (Slot = 0; Slot < Slots; Slot++) {
     if (!GuidEquals (&pLsa->pLabels[Slot].Uuid, pNamespaceGuid) || (Dpa != 0 && pLsa->pLabels[Slot].Dpa != Dpa)) {
       continue;
     }
-    MarkSlot (&pLsa->Index[Other], Slot, TRUE);
+    SetLabelSlotFree (&pLsa->Index[Other], Slot, TRUE);
     ZeroBytes (&pLsa->pLabels[Slot], NSLABEL_ENTRY_SIZE);
     NVDIMM_DBG ("Removing label from slot %d", Slot);
   }

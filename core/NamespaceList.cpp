@@ -66,6 +66,24 @@ IsNamespaceOnDimms (
 }
 
 VOID
+FreeNamespace (
+  IN NAMESPACE  *pNamespace OPTIONAL
+  )
+{
+  if (pNamespace == NULL) {
+    return;
+  }
+  // A record matched to a set is linked there too; the set outlives it.
+  if (pNamespace->IsNode.ForwardLink != NULL) {
+    RemoveListEntry (&pNamespace->IsNode);
+  }
+  ReleasePool (pNamespace->pDevicePath);
+  BttRelease (pNamespace->pBtt);
+  ReleasePool (pNamespace->pPfn);
+  ReleasePool (pNamespace);
+}
+
+VOID
 FreeNamespacesList (
   IN OUT LIST_ENTRY  *pNamespacesList OPTIONAL
   )
@@ -80,14 +98,7 @@ FreeNamespacesList (
   LIST_FOR_EACH_SAFE (pNode, pNext, pNamespacesList) {
     pNamespace = NAMESPACE_FROM_NODE (pNode);
     RemoveListEntry (&pNamespace->NamespaceNode);
-    // A record matched to a set is linked there too; the set outlives it.
-    if (pNamespace->IsNode.ForwardLink != NULL) {
-      RemoveListEntry (&pNamespace->IsNode);
-    }
-    ReleasePool (pNamespace->pDevicePath);
-    BttRelease (pNamespace->pBtt);
-    ReleasePool (pNamespace->pPfn);
-    ReleasePool (pNamespace);
+    FreeNamespace (pNamespace);
   }
   InitListHead (pNamespacesList);
 }

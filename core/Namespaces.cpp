@@ -44,21 +44,6 @@ IsListAbsent (
   return pList == NULL || pList->ForwardLink == NULL || IsListEmpty (pList);
 }
 
-/**
-  Slots of an area that both index blocks and the label array cover: the
-  bitmaps are sized from block 0, the labels from the current block.
-**/
-static UINT32
-LsaSlotCount (
-  IN const LABEL_STORAGE_AREA  *pLsa
-  )
-{
-  UINT32  Slots = pLsa->Index[0].NumOfLabel < pLsa->Index[1].NumOfLabel ? pLsa->Index[0].NumOfLabel
-                                                                         : pLsa->Index[1].NumOfLabel;
-
-  return Slots < MAX_UINT16 ? Slots : MAX_UINT16;
-}
-
 static BOOLEAN
 IsIndexVersion1_1 (
   IN const NAMESPACE_INDEX  *pIndex
@@ -100,23 +85,6 @@ LinkNamespaceToSet (
   }
   InsertListTail (&pIS->AppDirectNamespaceList, &pNamespace->IsNode);
   pNamespace->pParentIS = pIS;
-}
-
-/// Releases a record that never reached the namespace list.
-static VOID
-ReleaseNamespace (
-  IN NAMESPACE  *pNamespace
-  )
-{
-  if (pNamespace == NULL) {
-    return;
-  }
-  if (pNamespace->IsNode.ForwardLink != NULL) {
-    RemoveListEntry (&pNamespace->IsNode);
-  }
-  BttRelease (pNamespace->pBtt);
-  ReleasePool (pNamespace->pPfn);
-  ReleasePool (pNamespace);
 }
 
 static BOOLEAN
@@ -216,7 +184,7 @@ GetAppDirectLabelByUUID (
   }
   pIndex     = &pLsa->Index[Current];
   Version1_1 = IsIndexVersion1_1 (pIndex);
-  Slots      = LsaSlotCount (pLsa);
+  Slots      = GetLsaSlotCount (pLsa);
   ReturnCode = EFI_NOT_FOUND;
   for (Slot = 0; Slot < Slots && pLsa->pLabels != NULL; Slot++) {
     if (EFI_ERROR (CheckLabelSlotState (pIndex, (UINT16)Slot, &State)) || State != LABEL_SLOT_IN_USE) {
@@ -522,7 +490,7 @@ RetrieveNamespacesFromLsa (
   }
   pIndex     = &pLsa->Index[Current];
   Version1_1 = IsIndexVersion1_1 (pIndex);
-  Slots      = LsaSlotCount (pLsa);
+  Slots      = GetLsaSlotCount (pLsa);
 
   for (Slot = 0; Slot < Slots && pLsa->pLabels != NULL; Slot++) {
     if (EFI_ERROR (CheckLabelSlotState (pIndex, (UINT16)Slot, &State)) || State != LABEL_SLOT_IN_USE) {
@@ -560,7 +528,7 @@ RetrieveNamespacesFromLsa (
 
     ReturnCode = GatherNamespaceParts (pNamespace, pLabel, Version1_1, &Counted, &Total);
     if (EFI_ERROR (ReturnCode)) {
-      ReleaseNamespace (pNamespace);
+      FreeNamespace (pNamespace);
       return ReturnCode;
     }
 
@@ -574,7 +542,7 @@ RetrieveNamespacesFromLsa (
       pNamespace->HealthState = NAMESPACE_HEALTH_CRITICAL;
     }
     if (pNamespace->pParentIS == NULL) {
-      ReleaseNamespace (pNamespace);
+      FreeNamespace (pNamespace);
       continue;
     }
 

@@ -3,6 +3,8 @@
 **/
 
 #include <core/TransportAttribs.h>
+#include <common/ProtocolUtility.h>
+#include <driver/NvmDimmConfig.h>
 #include <shim/DebugLog.h>
 
 FIS_TRANSPORT_ATTRIBS  gTransportAttribs = { FisTransportAuto, FisPayloadAuto };
@@ -48,4 +50,29 @@ ResetFisTransportAttributes (
   )
 {
   gTransportAttribs = { FisTransportAuto, FisPayloadAuto };
+}
+
+EFI_STATUS
+GetTransportAttributesFromProtocol (
+  OUT FIS_TRANSPORT_ATTRIBS  *pAttribs
+  )
+{
+  EFI_STATUS                            ReturnCode;
+  NVMDIMM_CONFIG_PROTOCOL               *pNvmDimmConfigProtocol;
+  NVMDIMM_GET_FIS_TRANSPORT_ATTRIBUTES  pGetAttributes;
+
+  pNvmDimmConfigProtocol = NULL;
+  ReturnCode = OpenNvmDimmProtocol (gNvmDimmConfigProtocolGuid, (VOID **)&pNvmDimmConfigProtocol, NULL);
+  if (EFI_ERROR (ReturnCode)) {
+    NVDIMM_ERR_FAILURE ("OpenNvmDimmProtocol(gNvmDimmConfigProtocolGuid, (VOID **)&pNvmDimmConfigProtocol, NULL)",
+                        ReturnCode);
+    return ReturnCode;
+  }
+  pGetAttributes = pNvmDimmConfigProtocol->GetFisTransportAttributes;
+  ReturnCode     = (pGetAttributes == NULL) ? EFI_UNSUPPORTED : pGetAttributes (pNvmDimmConfigProtocol, pAttribs);
+  if (EFI_ERROR (ReturnCode)) {
+    NVDIMM_ERR_FAILURE ("pNvmDimmConfigProtocol->GetFisTransportAttributes(pNvmDimmConfigProtocol, &Attribs)",
+                        ReturnCode);
+  }
+  return ReturnCode;
 }

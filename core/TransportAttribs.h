@@ -71,6 +71,18 @@ SetFisTransportAttributes (
   IN FIS_TRANSPORT_ATTRIBS    Attribs
   );
 
+/**
+  The transport attributes as the served configuration protocol reports
+  them, for callers below the protocol. Failures are logged.
+
+  @retval EFI_SUCCESS  *pAttribs holds them.
+  @retval others       The protocol could not be opened or did not answer.
+**/
+EFI_STATUS
+GetTransportAttributesFromProtocol (
+  OUT FIS_TRANSPORT_ATTRIBS  *pAttribs
+  );
+
 /// Puts the attributes back to their value at load (library stop).
 VOID
 ResetFisTransportAttributes (

@@ -74,39 +74,6 @@
 /// Bytes of a firmware image-size unit.
 #define FW_IMAGE_SIZE_UNIT  4096u
 
-static UINT16
-ReadBytes16 (
-  IN const UINT8  *pBytes
-  )
-{
-  UINT16  Value;
-
-  CopyBytes (&Value, pBytes, sizeof (Value));
-  return Value;
-}
-
-static UINT32
-ReadBytes32 (
-  IN const UINT8  *pBytes
-  )
-{
-  UINT32  Value;
-
-  CopyBytes (&Value, pBytes, sizeof (Value));
-  return Value;
-}
-
-static UINT64
-ReadBytes64 (
-  IN const UINT8  *pBytes
-  )
-{
-  UINT64  Value;
-
-  CopyBytes (&Value, pBytes, sizeof (Value));
-  return Value;
-}
-
 static VOID
 SetAttribUint16 (
   OUT DIMM_INFO_ATTRIB  *pAttrib,
@@ -193,7 +160,7 @@ SmbiosMemoryType (
       if (!IsSmbiosFieldPresent (pStruct, SMBIOS17_TYPE_DETAIL, 2)) {
         return MEMORYTYPE_UNKNOWN;
       }
-      return ((ReadBytes16 (pStruct->Raw + SMBIOS17_TYPE_DETAIL) & SMBIOS_TYPE_DETAIL_NONVOLATILE) != 0) ?
+      return ((ReadU16Unaligned (pStruct->Raw + SMBIOS17_TYPE_DETAIL) & SMBIOS_TYPE_DETAIL_NONVOLATILE) != 0) ?
              MEMORYTYPE_KOLVM : MEMORYTYPE_DDR4;
     case SMBIOS_MEMORY_TYPE_DDR5:
       return MEMORYTYPE_DDR5;
@@ -260,27 +227,27 @@ FillSmbiosInfo (
     pDimmInfo->FormFactor = Match.Raw[SMBIOS17_FORM_FACTOR];
   }
   if (IsSmbiosFieldPresent (&Match, SMBIOS17_DATA_WIDTH, 2)) {
-    pDimmInfo->DataWidth = ReadBytes16 (Match.Raw + SMBIOS17_DATA_WIDTH);
+    pDimmInfo->DataWidth = ReadU16Unaligned (Match.Raw + SMBIOS17_DATA_WIDTH);
   }
   if (IsSmbiosFieldPresent (&Match, SMBIOS17_TOTAL_WIDTH, 2)) {
-    pDimmInfo->TotalWidth = ReadBytes16 (Match.Raw + SMBIOS17_TOTAL_WIDTH);
+    pDimmInfo->TotalWidth = ReadU16Unaligned (Match.Raw + SMBIOS17_TOTAL_WIDTH);
   }
   if (IsSmbiosFieldPresent (&Match, SMBIOS17_SPEED, 2)) {
-    pDimmInfo->Speed = ReadBytes16 (Match.Raw + SMBIOS17_SPEED);
+    pDimmInfo->Speed = ReadU16Unaligned (Match.Raw + SMBIOS17_SPEED);
   }
 
   ReturnCode = EFI_SUCCESS;
   if (IsSmbiosFieldPresent (&Match, SMBIOS17_SIZE, 2)) {
     ExtendedSize = 0;
     if (IsSmbiosFieldPresent (&Match, SMBIOS17_EXTENDED_SIZE, 4)) {
-      ExtendedSize = ReadBytes32 (Match.Raw + SMBIOS17_EXTENDED_SIZE);
+      ExtendedSize = ReadU32Unaligned (Match.Raw + SMBIOS17_EXTENDED_SIZE);
     }
     // A size that defers to a missing extended size is unknown.
-    if (ReadBytes16 (Match.Raw + SMBIOS17_SIZE) != SMBIOS17_SIZE_EXTENDED ||
+    if (ReadU16Unaligned (Match.Raw + SMBIOS17_SIZE) != SMBIOS17_SIZE_EXTENDED ||
         IsSmbiosFieldPresent (&Match, SMBIOS17_EXTENDED_SIZE, 4))
     {
       Capacity   = 0;
-      ReturnCode = GetSmbiosCapacity (ReadBytes16 (Match.Raw + SMBIOS17_SIZE), ExtendedSize,
+      ReturnCode = GetSmbiosCapacity (ReadU16Unaligned (Match.Raw + SMBIOS17_SIZE), ExtendedSize,
                                       (UINT16)(Version.Major | ((UINT16)Version.Minor << 8)), &Capacity);
       if (EFI_ERROR (ReturnCode)) {
         NVDIMM_DBG ("Failed to retrieve capacity from SMBIOS table (0x%x)", ReturnCode);
@@ -429,8 +396,8 @@ FillSecurityInfo (
       NVDIMM_DBG ("FW CMD Error (%s): 0x%x", OptIns[Index].pName, ReturnCode);
       pDimmInfo->ErrorMask |= OptIns[Index].ErrorBit;
     }
-    if (ReadBytes16 (Answer + OPT_IN_ANSWER_CODE) == OptIns[Index].Code) {
-      *pFields[Index] = ReadBytes32 (Answer + OPT_IN_ANSWER_VALUE);
+    if (ReadU16Unaligned (Answer + OPT_IN_ANSWER_CODE) == OptIns[Index].Code) {
+      *pFields[Index] = ReadU32Unaligned (Answer + OPT_IN_ANSWER_VALUE);
     }
   }
 
@@ -440,7 +407,7 @@ FillSecurityInfo (
     NVDIMM_DBG ("FW CMD Error (SECURITY_INFO): 0x%x", ReturnCode);
     pDimmInfo->ErrorMask |= DIMM_INFO_ERROR_SECURITY_INFO;
   }
-  pDimmInfo->SecurityStateBitmask = ReadBytes32 (Answer);
+  pDimmInfo->SecurityStateBitmask = ReadU32Unaligned (Answer);
   ConvertSecurityBitmask (pDimmInfo->SecurityStateBitmask, &pDimmInfo->SecurityState);
   pDimmInfo->MasterPassphraseEnabled =
     ((pDimmInfo->SecurityStateBitmask & SECURITY_MASTER_PASSPHRASE_ENABLED) != 0) ? 1 : 0;
@@ -528,21 +495,21 @@ FillPowerManagement (
   Minor    = pRecord[1];
   pPayload = pRecord + 2;
   if (Major <= 1) {
-    SetAttribUint16 (&pDimmInfo->PeakPowerBudget, ReturnCode, ReadBytes16 (pPayload + 1));
+    SetAttribUint16 (&pDimmInfo->PeakPowerBudget, ReturnCode, ReadU16Unaligned (pPayload + 1));
   } else {
     pDimmInfo->PeakPowerBudget.Status = EFI_UNSUPPORTED;
   }
-  SetAttribUint16 (&pDimmInfo->AvgPowerLimit, ReturnCode, ReadBytes16 (pPayload + 3));
+  SetAttribUint16 (&pDimmInfo->AvgPowerLimit, ReturnCode, ReadU16Unaligned (pPayload + 3));
   if (Major >= 2) {
     SetAttribUint16 (&pDimmInfo->MemoryBandwidthBoostFeature, ReturnCode, pPayload[6]);
-    SetAttribUint16 (&pDimmInfo->MemoryBandwidthBoostMaxPowerLimit, ReturnCode, ReadBytes16 (pPayload + 7));
+    SetAttribUint16 (&pDimmInfo->MemoryBandwidthBoostMaxPowerLimit, ReturnCode, ReadU16Unaligned (pPayload + 7));
   } else {
     pDimmInfo->MemoryBandwidthBoostFeature.Status       = EFI_UNSUPPORTED;
     pDimmInfo->MemoryBandwidthBoostMaxPowerLimit.Status = EFI_UNSUPPORTED;
   }
   if (IsFisVersionAtLeast (Major, Minor, 2, 1)) {
     SetAttribUint32 (&pDimmInfo->MemoryBandwidthBoostAveragePowerTimeConstant, ReturnCode,
-                     ReadBytes32 (pPayload + 9));
+                     ReadU32Unaligned (pPayload + 9));
   } else {
     pDimmInfo->MemoryBandwidthBoostAveragePowerTimeConstant.Status = EFI_UNSUPPORTED;
   }
@@ -586,18 +553,18 @@ FillDeviceCharacteristics (
   Minor    = pRecord[1];
   pPayload = pRecord + 2;
   if (IsFisVersionAtLeast (Major, Minor, 1, 13)) {
-    SetAttribUint16 (&pDimmInfo->MaxAveragePowerLimit, ReturnCode, ReadBytes16 (pPayload + 12));
+    SetAttribUint16 (&pDimmInfo->MaxAveragePowerLimit, ReturnCode, ReadU16Unaligned (pPayload + 12));
   } else {
     pDimmInfo->MaxAveragePowerLimit.Status = EFI_UNSUPPORTED;
   }
   if (Major >= 2) {
-    SetAttribUint16 (&pDimmInfo->MaxMemoryBandwidthBoostMaxPowerLimit, ReturnCode, ReadBytes16 (pPayload + 14));
+    SetAttribUint16 (&pDimmInfo->MaxMemoryBandwidthBoostMaxPowerLimit, ReturnCode, ReadU16Unaligned (pPayload + 14));
   } else {
     pDimmInfo->MaxMemoryBandwidthBoostMaxPowerLimit.Status = EFI_UNSUPPORTED;
   }
   for (Index = 0; Index < ARRAY_SIZE (pSteps); Index++) {
     if (IsFisVersionAtLeast (Major, Minor, 2, 1)) {
-      SetAttribUint32 (pSteps[Index], ReturnCode, ReadBytes32 (pPayload + 16 + 4 * Index));
+      SetAttribUint32 (pSteps[Index], ReturnCode, ReadU32Unaligned (pPayload + 16 + 4 * Index));
     } else {
       pSteps[Index]->Status = EFI_UNSUPPORTED;
     }
@@ -622,7 +589,7 @@ FillOptionalConfigDataPolicy (
   }
   // A failed read leaves the version 0: the value is then unsupported.
   if (IsFisVersionAtLeast (Record[0], Record[1], 2, 1)) {
-    SetAttribUint32 (&pDimmInfo->AveragePowerReportingTimeConstant, ReturnCode, ReadBytes32 (Record + 2 + 4));
+    SetAttribUint32 (&pDimmInfo->AveragePowerReportingTimeConstant, ReturnCode, ReadU32Unaligned (Record + 2 + 4));
   } else {
     pDimmInfo->AveragePowerReportingTimeConstant.Status = EFI_UNSUPPORTED;
   }
@@ -660,9 +627,9 @@ FillFwImageInfo (
     pDimmInfo->LastFwUpdateStatus  = pAnswer[22];
     pDimmInfo->StagedFwVersion     = DecodeFwVersion (pAnswer + 16);
     pDimmInfo->StagedFwActivatable = pAnswer[21];
-    pDimmInfo->FWImageMaxSize      = (UINT32)ReadBytes16 (pAnswer + 6) * FW_IMAGE_SIZE_UNIT;
+    pDimmInfo->FWImageMaxSize      = (UINT32)ReadU16Unaligned (pAnswer + 6) * FW_IMAGE_SIZE_UNIT;
     pDimmInfo->QuiesceRequired     = pAnswer[23];
-    pDimmInfo->ActivationTime      = ReadBytes16 (pAnswer + 24);
+    pDimmInfo->ActivationTime      = ReadU16Unaligned (pAnswer + 24);
   }
   ReleasePool (pAnswer);
 }
@@ -680,15 +647,15 @@ FillMemInfoPage3 (
   if (EFI_ERROR (FwCmdGetMemoryInfoPage (pDimm, 3, FW_CMD_SMALL_PAYLOAD_SIZE, (VOID **)&pPage)) || pPage == NULL) {
     pDimmInfo->ErrorMask |= DIMM_INFO_ERROR_MEM_INFO_PAGE;
   } else {
-    Enabled                                      = ReadBytes32 (pPage);
+    Enabled                                      = ReadU32Unaligned (pPage);
     pDimmInfo->ErrorInjectionEnabled             = (UINT8)(Enabled & BIT0);
     pDimmInfo->MediaTemperatureInjectionEnabled  = (UINT8)((Enabled >> 1) & BIT0);
     pDimmInfo->SoftwareTriggersEnabled           = (UINT8)((Enabled >> 2) & BIT0);
-    pDimmInfo->PoisonErrorInjectionsCounter      = ReadBytes32 (pPage + 4);
-    pDimmInfo->PoisonErrorClearCounter           = ReadBytes32 (pPage + 8);
-    pDimmInfo->MediaTemperatureInjectionsCounter = ReadBytes32 (pPage + 12);
-    pDimmInfo->SoftwareTriggersCounter           = ReadBytes32 (pPage + 16);
-    pDimmInfo->SoftwareTriggersEnabledDetails    = ReadBytes64 (pPage + 20);
+    pDimmInfo->PoisonErrorInjectionsCounter      = ReadU32Unaligned (pPage + 4);
+    pDimmInfo->PoisonErrorClearCounter           = ReadU32Unaligned (pPage + 8);
+    pDimmInfo->MediaTemperatureInjectionsCounter = ReadU32Unaligned (pPage + 12);
+    pDimmInfo->SoftwareTriggersCounter           = ReadU32Unaligned (pPage + 16);
+    pDimmInfo->SoftwareTriggersEnabledDetails    = ReadU64Unaligned (pPage + 20);
   }
   ReleasePool (pPage);
 }
@@ -710,9 +677,9 @@ FillMemInfoPage4 (
   pDimmInfo->Average12vPower.Status  = RailStatus;
   pDimmInfo->Average1_2vPower.Status = RailStatus;
   if (!EFI_ERROR (ReturnCode) && pPage != NULL) {
-    SetAttribUint16 (&pDimmInfo->AveragePower, ReturnCode, ReadBytes16 (pPage));
-    SetAttribUint16 (&pDimmInfo->Average12vPower, RailStatus, ReadBytes16 (pPage + 2));
-    SetAttribUint16 (&pDimmInfo->Average1_2vPower, RailStatus, ReadBytes16 (pPage + 4));
+    SetAttribUint16 (&pDimmInfo->AveragePower, ReturnCode, ReadU16Unaligned (pPage));
+    SetAttribUint16 (&pDimmInfo->Average12vPower, RailStatus, ReadU16Unaligned (pPage + 2));
+    SetAttribUint16 (&pDimmInfo->Average1_2vPower, RailStatus, ReadU16Unaligned (pPage + 4));
   }
   ReleasePool (pPage);
 }

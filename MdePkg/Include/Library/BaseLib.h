@@ -468,6 +468,12 @@ ReadU16Unaligned (
   IN const VOID  *Buffer
   );
 
+/// The 32-bit value at Buffer.
+UINT32
+ReadU32Unaligned (
+  IN const VOID  *Buffer
+  );
+
 /// The 64-bit value at Buffer.
 UINT64
 ReadU64Unaligned (

@@ -14,6 +14,17 @@ ReadU16Unaligned (
   return (UINT16)(Bytes[0] | (Bytes[1] << 8));
 }
 
+UINT32
+ReadU32Unaligned (
+  IN const VOID  *Buffer
+  )
+{
+  const UINT8  *Bytes;
+
+  Bytes = (const UINT8 *)Buffer;
+  return (UINT32)Bytes[0] | ((UINT32)Bytes[1] << 8) | ((UINT32)Bytes[2] << 16) | ((UINT32)Bytes[3] << 24);
+}
+
 UINT64
 ReadU64Unaligned (
   IN const VOID  *Buffer
