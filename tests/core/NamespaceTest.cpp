@@ -40,7 +40,7 @@ const EFI_GUID kPmGuid    = NFIT_PM_RANGE_TYPE_GUID;
 const EFI_GUID kBttGuid   = BTT_ABSTRACTION_GUID;
 const EFI_GUID kDiskGuid  = NFIT_PERSISTENT_VIRTUAL_DISK_TYPE_GUID;
 
-struct LabelSpec {
+struct LabelShape {
   UINT16      Position    = 0;
   UINT16      NumOfLabels = 3;
   UINT64      Dpa         = kPmStart + GiB;
@@ -55,7 +55,7 @@ struct LabelSpec {
   bool        Version1_2  = true;
 };
 
-NAMESPACE_LABEL MakeLabel (const LabelSpec &S) {
+NAMESPACE_LABEL MakeLabel (const LabelShape &S) {
   NAMESPACE_LABEL L{};
   L.Uuid        = S.Uuid;
   std::memcpy (L.Name, S.Name.c_str (), std::min<size_t> (S.Name.size (), NSLABEL_NAME_LEN - 1));
@@ -228,14 +228,14 @@ protected:
   }
 
   // One label per module, in list order, at slot Slot of a fresh cache.
-  void GiveLabels (const std::vector<DIMM *> &Dimms, LabelSpec Spec, UINT32 Slot = 0) {
+  void GiveLabels (const std::vector<DIMM *> &Dimms, LabelShape Shape, UINT32 Slot = 0) {
     for (size_t I = 0; I < Dimms.size (); ++I) {
-      Spec.Position = static_cast<UINT16> (I);
-      if (Dimms[I]->pLsa->Index[1].Minor != (Spec.Version1_2 ? 2 : 1)) {
+      Shape.Position = static_cast<UINT16> (I);
+      if (Dimms[I]->pLsa->Index[1].Minor != (Shape.Version1_2 ? 2 : 1)) {
         FreeLabelStorageData (&Dimms[I]->pLsa);
-        Dimms[I]->pLsa = NewArea (Spec.Version1_2);
+        Dimms[I]->pLsa = NewArea (Shape.Version1_2);
       }
-      PutLabel (Dimms[I]->pLsa, Slot, MakeLabel (Spec));
+      PutLabel (Dimms[I]->pLsa, Slot, MakeLabel (Shape));
     }
   }
 
@@ -312,12 +312,12 @@ TEST_F (NamespaceTest, LabelsOfEveryMemberMakeOneNamespace) {
 TEST_F (NamespaceTest, ALabelThatDisagreesLeavesItsPartOutAndTheNamespaceBroken) {
   struct Case {
     const char *What;
-    void (*Spoil) (LabelSpec &);
+    void (*Spoil) (LabelShape &);
   };
   const Case Cases[] = {
-    { "another name", [] (LabelSpec &S) { S.Name = "other"; } },
-    { "another cookie", [] (LabelSpec &S) { S.Cookie = 7; } },
-    { "another block size", [] (LabelSpec &S) { S.LbaSize = 4096; } },
+    { "another name", [] (LabelShape &S) { S.Name = "other"; } },
+    { "another cookie", [] (LabelShape &S) { S.Cookie = 7; } },
+    { "another block size", [] (LabelShape &S) { S.LbaSize = 4096; } },
   };
   for (const Case &C : Cases) {
     SCOPED_TRACE (C.What);
@@ -325,7 +325,7 @@ TEST_F (NamespaceTest, ALabelThatDisagreesLeavesItsPartOutAndTheNamespaceBroken)
     const std::vector<DIMM *> Dimms = AddDimms (3);
     AddSet (Dimms);
     GiveLabels ({ Dimms[0], Dimms[1] }, {});
-    LabelSpec Odd{};
+    LabelShape Odd{};
     Odd.Position = 2;
     C.Spoil (Odd);
     PutLabel (Dimms[2]->pLsa, 0, MakeLabel (Odd));
@@ -365,7 +365,7 @@ TEST_F (NamespaceTest, LabelBlockSizeGivesTheLogicalBlockAndHealth) {
     Reset ();
     const std::vector<DIMM *> Dimms = AddDimms (2);
     AddSet (Dimms);
-    LabelSpec S{};
+    LabelShape S{};
     S.NumOfLabels = 2;
     S.LbaSize     = C.LbaSize;
     GiveLabels (Dimms, S);
@@ -385,7 +385,7 @@ TEST_F (NamespaceTest, AbstractionThatCannotBeCheckedMakesARawBrokenNamespace) {
     Reset ();
     const std::vector<DIMM *> Dimms = AddDimms (2);
     AddSet (Dimms);
-    LabelSpec S{};
+    LabelShape S{};
     S.NumOfLabels = 2;
     S.Version1_2  = Version1_2;
     S.Abstraction = kBttGuid;
@@ -407,19 +407,19 @@ TEST_F (NamespaceTest, AbstractionThatCannotBeCheckedMakesARawBrokenNamespace) {
 TEST_F (NamespaceTest, LabelsThatNameNoSetOrNoAppDirectNamespaceMakeNoRecord) {
   const std::vector<DIMM *> Dimms = AddDimms (2);
   INTERLEAVE_SET *pIS = AddSet (Dimms);
-  LabelSpec NoSet{};
+  LabelShape NoSet{};
   NoSet.NumOfLabels = 2;
   NoSet.Cookie      = 0xBAD;
   GiveLabels (Dimms, NoSet, 0);
   // A version 1.2 label of another type, consistent as such a label must be.
-  LabelSpec Disk{};
+  LabelShape Disk{};
   Disk.Uuid        = kOtherUuid;
   Disk.TypeGuid    = kDiskGuid;
   Disk.NumOfLabels = 0;
   Disk.LbaSize     = 512;
   PutLabel (Dimms[0]->pLsa, 1, MakeLabel (Disk));
   // A stale label in a free slot is no label.
-  LabelSpec Stale{};
+  LabelShape Stale{};
   Stale.Uuid = kOtherUuid;
   PutLabel (Dimms[0]->pLsa, 2, MakeLabel (Stale), false);
 
@@ -435,7 +435,7 @@ TEST_F (NamespaceTest, RecordLivesInOneSetOnlyTheOneThatHoldsItsParts) {
   INTERLEAVE_SET *pWrongCount   = AddSet ({ Dimms[0] });
   INTERLEAVE_SET *pWrongMembers = AddSet ({ Dimms[0], Dimms[2] });
   INTERLEAVE_SET *pRight        = AddSet ({ Dimms[0], Dimms[1] });
-  LabelSpec S{};
+  LabelShape S{};
   S.NumOfLabels = 2;
   GiveLabels ({ Dimms[0], Dimms[1] }, S);
 
@@ -472,7 +472,7 @@ TEST_F (NamespaceTest, MoreLabelsThanARecordHoldsOrSizesPast64BitsMarkItBroken) 
   {
     const std::vector<DIMM *> Dimms = AddDimms (MAX_NAMESPACE_RANGES + 1);
     AddSet (Dimms);
-    LabelSpec S{};
+    LabelShape S{};
     S.NumOfLabels = MAX_NAMESPACE_RANGES + 1;
     GiveLabels (Dimms, S);
     ASSERT_EQ (Retrieve (Dimms[0]), EFI_SUCCESS);
@@ -486,7 +486,7 @@ TEST_F (NamespaceTest, MoreLabelsThanARecordHoldsOrSizesPast64BitsMarkItBroken) 
   {
     const std::vector<DIMM *> Dimms = AddDimms (3);
     AddSet (Dimms);
-    LabelSpec S{};
+    LabelShape S{};
     S.RawSize = 1ull << 63;
     GiveLabels (Dimms, S);
     ASSERT_EQ (Retrieve (Dimms[0]), EFI_SUCCESS);
