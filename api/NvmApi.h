@@ -6,11 +6,7 @@
 #ifndef API_NVM_API_H_
 #define API_NVM_API_H_
 
-#if defined(_WIN32)
-#define NVM_API  extern "C" __declspec(dllexport)
-#else
-#define NVM_API  extern "C" __attribute__((visibility ("default")))
-#endif
+#include <os/NvmExport.h>
 
 /**
   Runs one whole command line.

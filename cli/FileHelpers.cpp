@@ -1,8 +1,8 @@
 #include <cli/CommandHelpers.h>
 
 #include <Library/BaseLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 #include <errno.h>
 #include <stdio.h>

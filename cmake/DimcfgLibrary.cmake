@@ -1,9 +1,16 @@
-# dimcfg_add_library(<name> DIRS <dir>... [DEPS <target>...])
+# dimcfg_add_library(<name> DIRS <dir>... [DEPS <target>...]
+#                    [CALLS_UP <target>...])
 #
 # A layer's static library from the sources of its folders. Sources are
 # found by glob so that adding a file to a layer touches no build list.
+#
+# DEPS are the libraries of this layer's own or lower layers that it calls;
+# they never form a cycle. CALLS_UP are the higher layers that the few calls
+# up of the design reach (cmake/CheckLayers.cmake lists each with its
+# reason): they are linked the same way, and since the higher layer calls
+# down again, CMake repeats the libraries of that cycle on the link line.
 function(dimcfg_add_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;CALLS_UP" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
@@ -18,7 +25,7 @@ function(dimcfg_add_library name)
   target_include_directories(${name}_objects PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/MdePkg/Include)
   add_library(${name} STATIC $<TARGET_OBJECTS:${name}_objects>)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/MdePkg/Include)
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_CALLS_UP})
   set_property(GLOBAL APPEND PROPERTY DIMCFG_LAYERS ${name})
 endfunction()
 

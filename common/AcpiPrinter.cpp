@@ -5,8 +5,8 @@
 
 #include "AcpiPrinterInternal.h"
 
+#include <Library/MemoryAllocationLib.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 UINT32  gAcpiTableIndex    = 0;
 UINT32  gAcpiSubTableIndex = 0;

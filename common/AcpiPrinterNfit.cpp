@@ -4,10 +4,10 @@
 
 #include "AcpiPrinterInternal.h"
 
+#include <Library/MemoryAllocationLib.h>
 #include <common/Convert.h>
 #include <common/Utility.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 /// NVDIMM state flag texts by bit, lowest first.
 static const CHAR16  *mNvDimmStateFlagTexts[] = {

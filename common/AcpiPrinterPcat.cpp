@@ -4,11 +4,11 @@
 
 #include "AcpiPrinterInternal.h"
 
+#include <Library/MemoryAllocationLib.h>
 #include <common/Convert.h>
 #include <common/ModuleChecks.h>
 #include <common/Utility.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 /// Joins Name to a ", "-separated list; on failure the list is gone (NULL).
 static CHAR16 *

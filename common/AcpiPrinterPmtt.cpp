@@ -5,9 +5,9 @@
 
 #include "AcpiPrinterInternal.h"
 
+#include <Library/MemoryAllocationLib.h>
 #include <common/Convert.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 static const EFI_GUID  mDieUuid     = PMTT_TYPE_DIE_UUID;
 static const EFI_GUID  mChannelUuid = PMTT_TYPE_CHANNEL_UUID;

@@ -6,11 +6,11 @@
 #include <common/CommandStatus.h>
 
 #include <Library/BaseLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <common/Convert.h>
 #include <common/Utility.h>
 #include <shim/DebugLog.h>
 #include <shim/Format.h>
-#include <shim/Pool.h>
 #include <shim/UiStrings.h>
 
 typedef struct {

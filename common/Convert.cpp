@@ -4,9 +4,9 @@
 
 #include <common/Convert.h>
 
+#include <Library/MemoryAllocationLib.h>
 #include <shim/DebugLog.h>
 #include <shim/Format.h>
-#include <shim/Pool.h>
 #include <shim/UiStrings.h>
 
 static BOOLEAN

@@ -1,9 +1,9 @@
 #include <common/DataSet.h>
 
 #include <Library/BaseLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <common/Utility.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 // Room for the display text of any typed value ("0x" and 16 digits, or 20
 // decimal digits and a sign).

@@ -1,8 +1,8 @@
 #include <common/DataSet.h>
 
 #include <Library/BaseLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 static VOID
 VisitDataSet (

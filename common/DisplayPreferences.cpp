@@ -1,7 +1,7 @@
 #include <common/DisplayPreferences.h>
 
+#include <Library/MemoryAllocationLib.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 #include <shim/Preferences.h>
 
 EFI_STATUS

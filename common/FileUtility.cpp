@@ -2,10 +2,10 @@
 
 #include <Guid/FileInfo.h>
 #include <Library/BaseLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <shim/BootServices.h>
 #include <shim/DebugLog.h>
 #include <shim/Format.h>
-#include <shim/Pool.h>
 
 // The path relative to the working directory, from its first "\" on. The
 // result is a new pool text; NULL when it cannot be made.

@@ -4,9 +4,9 @@
 #include <common/PlatformIds.h>
 #include <common/Utility.h>
 #include <Library/BaseLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <shim/DebugLog.h>
 #include <shim/Format.h>
-#include <shim/Pool.h>
 
 static VOID
 AppendDetails (

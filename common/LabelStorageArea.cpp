@@ -4,9 +4,9 @@
   an area.
 **/
 
+#include <Library/MemoryAllocationLib.h>
 #include <common/LabelStorageArea.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 /// Sequence numbers run 1, 2, 3, 1, ...; of a pair summing to this (1 and 3) the smaller is newer.
 #define LSA_SEQUENCE_WRAP_SUM  4

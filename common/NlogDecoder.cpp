@@ -1,10 +1,10 @@
 #include <common/NlogDecoder.h>
 
+#include <Library/MemoryAllocationLib.h>
 #include <cli/CommandHelpers.h>
 #include <common/NlogInternal.h>
 #include <common/ValueText.h>
 #include <shim/Format.h>
-#include <shim/Pool.h>
 
 #define NLOG_WORD_SIZE       4
 #define NLOG_V1_LEVEL        "-"

@@ -1,9 +1,9 @@
 #include <common/NlogDecoder.h>
 
+#include <Library/MemoryAllocationLib.h>
 #include <cli/CommandHelpers.h>
 #include <common/FileUtility.h>
 #include <common/NlogInternal.h>
-#include <shim/Pool.h>
 
 /// Fields of a dictionary line after the version line, and of the version line.
 #define NLOG_DICT_LINE_FIELDS     5

@@ -1,7 +1,7 @@
 #include <common/NlogDecoder.h>
 
+#include <Library/MemoryAllocationLib.h>
 #include <shim/Console.h>
-#include <shim/Pool.h>
 
 // Most digits of a u32 in any base this decoder writes.
 #define U32_MAX_DIGITS  10

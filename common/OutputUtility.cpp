@@ -1,9 +1,9 @@
 #include <common/OutputUtility.h>
 
 #include <Library/BaseLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <shim/Console.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 #define HEX_DUMP_ROW    16
 #define HEX_DUMP_GROUP  8

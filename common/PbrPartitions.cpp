@@ -3,11 +3,11 @@
   replaced and read back.
 **/
 
+#include <Library/MemoryAllocationLib.h>
 #include <common/Pbr.h>
 #include <common/PbrInternal.h>
 #include <common/Utility.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 /// The bounded copy takes partition data in pieces of this size.
 #define PBR_COPY_PIECE  1024u

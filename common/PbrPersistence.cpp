@@ -8,7 +8,7 @@
 #include <os/Os.h>
 #include <shim/DebugLog.h>
 #include <shim/Format.h>
-#include <shim/Pool.h>
+#include <Library/MemoryAllocationLib.h>
 
 /// Written in place of the main header of a context without a session.
 static const PBR_MAIN_HEADER  mNoMainHeader = {};

@@ -7,7 +7,7 @@
 #include <common/PbrInternal.h>
 #include <shim/Console.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
+#include <Library/MemoryAllocationLib.h>
 
 /// The expression named when appending a command record fails.
 #define PBR_APPEND_COMMAND  "PbrSetData( PBR_PASS_THRU_SIG, NULL, DataSize, FALSE, &pData, NULL)"

@@ -3,12 +3,12 @@
   protocol that serves it, and its life from driver entry to unload.
 **/
 
+#include <Library/MemoryAllocationLib.h>
 #include <common/Pbr.h>
 #include <common/PbrInternal.h>
 #include <common/PbrRecords.h>
 #include <shim/BootServices.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 PBR_CONTEXT  gPbrContext;
 

@@ -6,8 +6,8 @@
 #include <common/Pbr.h>
 #include <common/PbrInternal.h>
 #include <Library/BaseLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 /// The parts of a tag record, once checked against its size.
 typedef struct {

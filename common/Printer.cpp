@@ -1,13 +1,13 @@
 #include <common/Printer.h>
 
 #include <Library/BaseLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <cli/CommandHelpers.h>
 #include <common/DisplayPreferences.h>
 #include <common/PrinterOutput.h>
 #include <common/Utility.h>
 #include <shim/Console.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 // A formatted text starts in this many characters and grows fourfold up to
 // the most the console writes at once.

@@ -1,9 +1,9 @@
 #include <common/PrinterOutput.h>
 
 #include <Library/BaseLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <shim/Console.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 // Pre-order callback of esx: one KeyValue structure per pair.
 static CHAR16 *

@@ -1,10 +1,10 @@
 #include <common/PrinterOutput.h>
 
 #include <Library/BaseLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <common/Utility.h>
 #include <shim/Console.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 #define PRINTER_TEXT_FIRST_CAPACITY  64
 

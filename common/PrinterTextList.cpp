@@ -1,9 +1,9 @@
 #include <common/PrinterOutput.h>
 
 #include <Library/BaseLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <common/Utility.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 // An expanded header lives in a 1024-byte buffer: 511 characters and the
 // terminator.

@@ -1,8 +1,8 @@
 #include <common/PrinterOutput.h>
 
 #include <Library/BaseLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 typedef struct {
   const PRINTER_TABLE_ATTRIB  *pTable;

@@ -1,9 +1,9 @@
 #include <common/PrinterOutput.h>
 
 #include <Library/BaseLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <shim/Console.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 // Writes Depth blanks and "<" (or "</"), the node's name as an XML name and
 // ">" with a line end.

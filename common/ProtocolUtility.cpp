@@ -1,10 +1,11 @@
 #include <common/ProtocolUtility.h>
 
-#include <driver/NvmDimmConfig.h>
+#include <Library/BaseLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <Protocol/DevicePath.h>
+#include <Protocol/NvmDimmConfig.h>
 #include <shim/BootServices.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 #define CONFIG_PROTOCOL_VERSION_MASK      0x0000FFFFu
 #define CONFIG_PROTOCOL_VERSION_RESERVED  0x7FFF0000u
@@ -43,12 +44,17 @@ CheckConfigProtocolVersion (
   IN NVMDIMM_CONFIG_PROTOCOL  *pConfigProtocol
   )
 {
+  UINT32  Version;
+
   if (pConfigProtocol == NULL) {
     return EFI_INVALID_PARAMETER;
   }
 
-  if ((pConfigProtocol->Version & CONFIG_PROTOCOL_VERSION_MASK) != NVMDIMM_CONFIG_PROTOCOL_VERSION ||
-      (pConfigProtocol->Version & CONFIG_PROTOCOL_VERSION_RESERVED) != 0)
+  // The version word begins every instance, so the check needs the table's
+  // address only, not its operations.
+  Version = ReadU32Unaligned (pConfigProtocol);
+  if ((Version & CONFIG_PROTOCOL_VERSION_MASK) != NVMDIMM_CONFIG_PROTOCOL_VERSION ||
+      (Version & CONFIG_PROTOCOL_VERSION_RESERVED) != 0)
   {
     NVDIMM_ERR ("The Config Protocol version is mismatching");
     return EFI_INCOMPATIBLE_VERSION;

@@ -5,9 +5,13 @@
 #include <common/RecordText.h>
 
 #include <Library/BaseLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <common/Utility.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
+
+// The calls go through the protocol's table, which the driver defines (its
+// operations take the module core's records).
+#include <driver/NvmDimmConfig.h>
 
 // The UID of the last record with this handle, terminated within Uid.
 static BOOLEAN

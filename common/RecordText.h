@@ -7,7 +7,7 @@
 #define COMMON_RECORD_TEXT_H_
 
 #include <Base.h>
-#include <driver/NvmDimmConfig.h>
+#include <Protocol/NvmDimmConfig.h>
 #include <common/NvmRecords.h>
 
 /// Lines of a sub-test message that a diagnostic report shows.

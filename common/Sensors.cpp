@@ -4,8 +4,12 @@
 
 #include <common/Sensors.h>
 
-#include <shim/Pool.h>
+#include <Library/MemoryAllocationLib.h>
 #include <shim/UiStrings.h>
+
+// The calls go through the protocol's table, which the driver defines (its
+// operations take the module core's records).
+#include <driver/NvmDimmConfig.h>
 
 namespace {
 

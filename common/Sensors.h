@@ -7,7 +7,7 @@
 #define COMMON_SENSORS_H_
 
 #include <Base.h>
-#include <driver/NvmDimmConfig.h>
+#include <Protocol/NvmDimmConfig.h>
 
 //
 // Sensor types; a sensor's type is its index in the sensor table.

@@ -1,8 +1,8 @@
 #include <common/Utility.h>
 
 #include <Library/BaseLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 // Longest text TrimWhiteSpace accepts, in characters.
 #define TRIM_MAX_LENGTH  0x7FFFFFFFull

@@ -1,8 +1,8 @@
 #include <common/Utility.h>
 
 #include <Library/BaseLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 VOID *
 CopyMem_S (

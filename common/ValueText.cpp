@@ -5,10 +5,10 @@
 #include <common/ValueText.h>
 
 #include <Library/BaseLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <common/PlatformIds.h>
 #include <common/Utility.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 #include <shim/UiStrings.h>
 
 namespace {

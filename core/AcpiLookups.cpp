@@ -4,9 +4,9 @@
 
 #include <core/AcpiParsing.h>
 
+#include <Library/MemoryAllocationLib.h>
 #include <core/PlatformTables.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 EFI_STATUS
 GetSpaRangeTable (

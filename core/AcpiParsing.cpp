@@ -4,9 +4,9 @@
 
 #include <core/AcpiParsing.h>
 
+#include <Library/MemoryAllocationLib.h>
 #include <core/Smbios.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 #include <type_traits>
 

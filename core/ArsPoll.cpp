@@ -2,11 +2,11 @@
   Waiting for the module's address-range-scrub control operation to end.
 **/
 
-#include <core/FwCmd.h>
-#include <core/FwCmds.h>
+#include <Library/MemoryAllocationLib.h>
+#include <core/FwCmdTransport.h>
+#include <core/MailboxCommands.h>
 #include <shim/BootServices.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 #define ARS_POLL_INTERVAL_US      100000u
 #define MICROSECONDS_PER_SECOND   1000000u

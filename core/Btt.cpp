@@ -5,9 +5,9 @@
 
 #include <core/Btt.h>
 
+#include <Library/MemoryAllocationLib.h>
 #include <common/Utility.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 #define BTT_ALIGN_UP(Value, Align)  ((((Value) + (Align) - 1) / (Align)) * (Align))
 #define BTT_MIN(A, B)               (((A) < (B)) ? (A) : (B))

@@ -5,17 +5,15 @@
 #include <core/DimmInventory.h>
 
 #include <Library/BaseLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <common/LabelStorageArea.h>
 #include <common/ModuleChecks.h>
-#include <common/ProtocolUtility.h>
 #include <core/AcpiParsing.h>
-#include <core/FwCmd.h>
-#include <core/FwCmds.h>
+#include <core/FwCmdTransport.h>
+#include <core/MailboxCommands.h>
 #include <core/PcdTransfer.h>
 #include <core/TransportAttribs.h>
-#include <driver/NvmDimmConfig.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 //
 // Identify answer (0x01:0x00).
@@ -214,43 +212,47 @@ TakeIdentifyData (
   pDimm->ControllerRevisionId = ReadU16Unaligned (pIdentify + IDENTIFY_CONTROLLER_REVISION_OFFSET);
 }
 
-/// Partition-information and partition-size failures that leave the values 0.
-static BOOLEAN
-IsToleratedReadFailure (
-  IN EFI_STATUS  ReturnCode
+/**
+  Whether the initialisation goes on after a partition read that may fail:
+  EFI_NO_MEDIA and EFI_NO_RESPONSE leave the read's values 0. Every failure
+  is logged.
+
+  @param[in]  ReadStatus  What the read returned.
+  @param[out] pTake       TRUE when the read worked and its values are to be taken.
+
+  @retval EFI_SUCCESS  The initialisation goes on.
+  @retval others       ReadStatus, which ends it.
+**/
+static EFI_STATUS
+TolerateReadFailure (
+  IN  EFI_STATUS  ReadStatus,
+  OUT BOOLEAN     *pTake
   )
 {
-  return (BOOLEAN)(ReturnCode == EFI_NO_MEDIA || ReturnCode == EFI_NO_RESPONSE);
+  *pTake = (BOOLEAN)!EFI_ERROR (ReadStatus);
+  if (*pTake) {
+    return EFI_SUCCESS;
+  }
+  NVDIMM_DBG ("FW CMD Error: %d", ReadStatus);
+  if (ReadStatus == EFI_NO_MEDIA || ReadStatus == EFI_NO_RESPONSE) {
+    return EFI_SUCCESS;
+  }
+  return ReadStatus;
 }
 
-EFI_STATUS
-InitializeDimm (
-  IN OUT DIMM         *pNewDimm,
-  IN     PARSED_NFIT  *pNfit,
-  IN     PARSED_PMTT  *pPmtt OPTIONAL,
-  IN     UINT16       Pid
+/// The module's mailbox region mapping, its control region and its first usable flush hint address.
+static EFI_STATUS
+TakeMailboxMapping (
+  IN OUT DIMM                 *pNewDimm,
+  IN     PARSED_NFIT          *pNfit,
+  IN     UINT16               Pid,
+  OUT    NFIT_CONTROL_REGION  **ppControlRegion
   )
 {
-  static const EFI_GUID  BlockWindowGuid = NFIT_SPA_TYPE_BLOCK_DATA_WINDOW_GUID;
-  EFI_STATUS             ReturnCode;
-  NFIT_REGION_MAPPING    *pRegionMapping;
-  NFIT_CONTROL_REGION    *pControlRegion;
-  NFIT_CONTROL_REGION    *pControlRegions[MAX_CONTROL_REGIONS_PER_DIMM];
-  NFIT_FLUSH_HINT        *pFlushHint;
-  NFIT_INTERLEAVE        *pInterleave;
-  NFIT_SPA_RANGE         *pSpaRange;
-  UINT8                  *pPayload;
-  UINT32                 ControlRegionsNum;
-  UINT32                 Index;
-  UINT32                 SecurityState;
-  UINT32                 PartitionSize;
-
-  if (pNewDimm == NULL || pNfit == NULL) {
-    return EFI_INVALID_PARAMETER;
-  }
-
-  pPayload                    = NULL;
-  pNewDimm->BootStatusBitmask = DIMM_BOOT_STATUS_UNKNOWN | DIMM_BOOT_STATUS_INTERFACE_UNKNOWN;
+  EFI_STATUS           ReturnCode;
+  NFIT_REGION_MAPPING  *pRegionMapping;
+  NFIT_FLUSH_HINT      *pFlushHint;
+  UINT32               Index;
 
   pRegionMapping = NULL;
   ReturnCode     = GetNvDimmRegionMappingStructureForPid (pNfit, Pid, NULL, FALSE, 0, &pRegionMapping);
@@ -261,9 +263,9 @@ InitializeDimm (
   }
   pNewDimm->pRegionMappingStructure = pRegionMapping;
 
-  pControlRegion = NULL;
-  ReturnCode     = GetControlRegionTableForNvDimmRegionTable (pNfit, pRegionMapping, &pControlRegion);
-  if (EFI_ERROR (ReturnCode) || pControlRegion == NULL) {
+  *ppControlRegion = NULL;
+  ReturnCode       = GetControlRegionTableForNvDimmRegionTable (pNfit, pRegionMapping, ppControlRegion);
+  if (EFI_ERROR (ReturnCode) || *ppControlRegion == NULL) {
     NVDIMM_WARN ("Unable to initialize Tavix NVM Dimm. Control Region is missing in NFIT.");
     return EFI_DEVICE_ERROR;
   }
@@ -281,15 +283,21 @@ InitializeDimm (
       }
     }
   }
+  return EFI_SUCCESS;
+}
 
-  pNewDimm->Signature   = DIMM_SIGNATURE;
-  pNewDimm->Configured  = FALSE;
-  pNewDimm->PcdISetsNum = 0;
-
-  ReturnCode = FillDimmIdentity (pNewDimm, pRegionMapping, pControlRegion, pPmtt, Pid);
-  if (EFI_ERROR (ReturnCode)) {
-    return ReturnCode;
-  }
+/// The format interface codes of the module's control regions.
+static EFI_STATUS
+TakeControlRegionCodes (
+  IN OUT DIMM         *pNewDimm,
+  IN     PARSED_NFIT  *pNfit,
+  IN     UINT16       Pid
+  )
+{
+  EFI_STATUS           ReturnCode;
+  NFIT_CONTROL_REGION  *pControlRegions[MAX_CONTROL_REGIONS_PER_DIMM];
+  UINT32               ControlRegionsNum;
+  UINT32               Index;
 
   ControlRegionsNum = MAX_CONTROL_REGIONS_PER_DIMM;
   ReturnCode        = GetControlRegionTablesForPID (pNfit, Pid, pControlRegions, &ControlRegionsNum);
@@ -302,8 +310,19 @@ InitializeDimm (
     pNewDimm->FmtInterfaceCode[Index] = pControlRegions[Index]->RegionFormatInterfaceCode;
   }
   pNewDimm->FmtInterfaceCodeNum = ControlRegionsNum;
+  return EFI_SUCCESS;
+}
 
-  pNewDimm->NvDimmStateFlags = pRegionMapping->NvDimmStateFlags;
+/// The interleave and address range tables that the mailbox mapping names must be there.
+static EFI_STATUS
+TakeMailboxTables (
+  IN OUT DIMM                       *pNewDimm,
+  IN     PARSED_NFIT                *pNfit,
+  IN     const NFIT_REGION_MAPPING  *pRegionMapping
+  )
+{
+  NFIT_INTERLEAVE  *pInterleave;
+  NFIT_SPA_RANGE   *pSpaRange;
 
   if (pRegionMapping->InterleaveStructureIndex != 0) {
     pInterleave = NULL;
@@ -324,6 +343,49 @@ InitializeDimm (
     }
     pNewDimm->pMailboxSpaRangeTbl = pSpaRange;
   }
+  return EFI_SUCCESS;
+}
+
+/// What the NFIT (and for some handles the PMTT) tells of the module, before anything is sent to it.
+static EFI_STATUS
+TakeNfitDescription (
+  IN OUT DIMM         *pNewDimm,
+  IN     PARSED_NFIT  *pNfit,
+  IN     PARSED_PMTT  *pPmtt OPTIONAL,
+  IN     UINT16       Pid
+  )
+{
+  EFI_STATUS           ReturnCode;
+  NFIT_CONTROL_REGION  *pControlRegion;
+
+  ReturnCode = TakeMailboxMapping (pNewDimm, pNfit, Pid, &pControlRegion);
+  if (EFI_ERROR (ReturnCode)) {
+    return ReturnCode;
+  }
+
+  pNewDimm->Signature   = DIMM_SIGNATURE;
+  pNewDimm->Configured  = FALSE;
+  pNewDimm->PcdISetsNum = 0;
+
+  ReturnCode = FillDimmIdentity (pNewDimm, pNewDimm->pRegionMappingStructure, pControlRegion, pPmtt, Pid);
+  if (EFI_ERROR (ReturnCode)) {
+    return ReturnCode;
+  }
+  ReturnCode = TakeControlRegionCodes (pNewDimm, pNfit, Pid);
+  if (EFI_ERROR (ReturnCode)) {
+    return ReturnCode;
+  }
+  pNewDimm->NvDimmStateFlags = pNewDimm->pRegionMappingStructure->NvDimmStateFlags;
+  return TakeMailboxTables (pNewDimm, pNfit, pNewDimm->pRegionMappingStructure);
+}
+
+/// The interface probes and the boot status register; a module whose DDRT is not ready is non-functional.
+static EFI_STATUS
+ReadBootStatus (
+  IN OUT DIMM  *pNewDimm
+  )
+{
+  EFI_STATUS  ReturnCode;
 
   ReturnCode = PopulateDimmBootStatusBitmaskInterfaceBits (pNewDimm, &pNewDimm->BootStatusBitmask);
   if (EFI_ERROR (ReturnCode)) {
@@ -339,97 +401,137 @@ InitializeDimm (
   if (!EFI_ERROR (FwCmdGetBsr (pNewDimm, &pNewDimm->Bsr.AsUint64)) && !BSR_VALUE_UNKNOWN (pNewDimm->Bsr.AsUint64)) {
     PopulateDimmBootStatusBitmaskBsrBits (pNewDimm, &pNewDimm->Bsr, &pNewDimm->BootStatusBitmask);
   }
+  return EFI_SUCCESS;
+}
 
-  pPayload = (UINT8 *)AllocateZeroPool (FW_CMD_SMALL_PAYLOAD_SIZE);
-  if (pPayload == NULL) {
-    NVDIMM_ERR ("Failed to allocate memory to %s", "pPayload");
-    return EFI_OUT_OF_RESOURCES;
-  }
+/// Identify; a module that it shows unmanageable is not initialised further.
+static EFI_STATUS
+ReadIdentify (
+  IN OUT DIMM   *pNewDimm,
+  IN     UINT8  *pPayload
+  )
+{
+  EFI_STATUS  ReturnCode;
 
   ReturnCode = FwCmdSmallPayload (pNewDimm, PtIdentifyDimm, SubopIdentify, NULL, 0, pPayload,
                                   FW_CMD_SMALL_PAYLOAD_SIZE);
   if (EFI_ERROR (ReturnCode)) {
     NVDIMM_ERR_FAILURE ("FwCmdSmallPayload(pNewDimm, PtIdentifyDimm, SubopIdentify, NULL, 0, (UINT8 *)pPayload, "
                         "sizeof(*pPayload))", ReturnCode);
-    goto Finish;
+    return ReturnCode;
   }
   TakeIdentifyData (pNewDimm, pPayload);
 
   if (!IsDimmManageable (pNewDimm)) {
     NVDIMM_DBG ("PMem module: 0x%04x is unmanageable. Skip initialization.", pNewDimm->DeviceHandle);
-    ReturnCode = EFI_DEVICE_ERROR;
-    goto Finish;
+    return EFI_DEVICE_ERROR;
   }
+  return EFI_SUCCESS;
+}
+
+/// The volatile and persistent capacities and starts.
+static EFI_STATUS
+ReadPartitionInfo (
+  IN OUT DIMM   *pNewDimm,
+  IN     UINT8  *pPayload
+  )
+{
+  EFI_STATUS  ReturnCode;
+  BOOLEAN     Take;
 
   ZeroBytes (pPayload, FW_CMD_SMALL_PAYLOAD_SIZE);
-  ReturnCode = FwCmdGetDimmPartitionInfo (pNewDimm, pPayload);
-  if (EFI_ERROR (ReturnCode)) {
-    NVDIMM_DBG ("FW CMD Error: %d", ReturnCode);
-    if (!IsToleratedReadFailure (ReturnCode)) {
-      goto Finish;
-    }
-  } else {
-    pNewDimm->VolatileCapacity = (UINT64)ReadU32Unaligned (pPayload + PARTITION_VOLATILE_CAPACITY_OFFSET) * CAPACITY_UNIT;
+  ReturnCode = TolerateReadFailure (FwCmdGetDimmPartitionInfo (pNewDimm, pPayload), &Take);
+  if (Take) {
+    pNewDimm->VolatileCapacity = (UINT64)ReadU32Unaligned (pPayload + PARTITION_VOLATILE_CAPACITY_OFFSET) *
+                                 CAPACITY_UNIT;
     pNewDimm->VolatileStart    = ReadU64Unaligned (pPayload + PARTITION_VOLATILE_START_OFFSET);
     pNewDimm->PmCapacity       = (UINT64)ReadU32Unaligned (pPayload + PARTITION_PM_CAPACITY_OFFSET) * CAPACITY_UNIT;
     pNewDimm->PmStart          = ReadU64Unaligned (pPayload + PARTITION_PM_START_OFFSET);
   }
+  return ReturnCode;
+}
+
+/// The block window region mapping and its address range, when the NFIT has them.
+static EFI_STATUS
+TakeBlockWindowMapping (
+  IN OUT DIMM         *pNewDimm,
+  IN     PARSED_NFIT  *pNfit
+  )
+{
+  static const EFI_GUID  BlockWindowGuid = NFIT_SPA_TYPE_BLOCK_DATA_WINDOW_GUID;
+  NFIT_REGION_MAPPING    *pRegionMapping;
+  NFIT_SPA_RANGE         *pSpaRange;
 
   pRegionMapping = NULL;
-  if (!EFI_ERROR (GetNvDimmRegionMappingStructureForPid (pNfit, pNewDimm->DimmID, &BlockWindowGuid, FALSE, 0,
-                                                         &pRegionMapping)) &&
-      pRegionMapping != NULL)
+  if (EFI_ERROR (GetNvDimmRegionMappingStructureForPid (pNfit, pNewDimm->DimmID, &BlockWindowGuid, FALSE, 0,
+                                                        &pRegionMapping)) ||
+      pRegionMapping == NULL)
   {
-    pNewDimm->pBlockWindowRegionMappingStructure = pRegionMapping;
-    if (pRegionMapping->SpaRangeDescriptionTableIndex != 0) {
-      pSpaRange = NULL;
-      if (EFI_ERROR (GetSpaRangeTable (pNfit, pRegionMapping->SpaRangeDescriptionTableIndex, &pSpaRange)) ||
-          pSpaRange == NULL)
-      {
-        NVDIMM_WARN ("No spa range table found for block aperture but the index exists.");
-        ReturnCode = EFI_DEVICE_ERROR;
-        goto Finish;
-      }
-      pNewDimm->pBlockWindowSpaRangeTbl = pSpaRange;
-    }
-  } else {
     NVDIMM_WARN ("No NVDIMM region table found for block window on dimm: 0x%x.", pNewDimm->DeviceHandle);
+    return EFI_SUCCESS;
   }
+  pNewDimm->pBlockWindowRegionMappingStructure = pRegionMapping;
+  if (pRegionMapping->SpaRangeDescriptionTableIndex != 0) {
+    pSpaRange = NULL;
+    if (EFI_ERROR (GetSpaRangeTable (pNfit, pRegionMapping->SpaRangeDescriptionTableIndex, &pSpaRange)) ||
+        pSpaRange == NULL)
+    {
+      NVDIMM_WARN ("No spa range table found for block aperture but the index exists.");
+      return EFI_DEVICE_ERROR;
+    }
+    pNewDimm->pBlockWindowSpaRangeTbl = pSpaRange;
+  }
+  return EFI_SUCCESS;
+}
+
+/// The size of one platform configuration partition into *pPartitionSize.
+static EFI_STATUS
+ReadPartitionSize (
+  IN  DIMM    *pNewDimm,
+  IN  UINT8   PartitionId,
+  OUT UINT32  *pPartitionSize
+  )
+{
+  EFI_STATUS  ReturnCode;
+  UINT32      PartitionSize;
+  BOOLEAN     Take;
 
   PartitionSize = 0;
-  ReturnCode    = FwCmdGetPlatformConfigDataSize (pNewDimm, PCD_OEM_PARTITION_ID, &PartitionSize);
-  if (EFI_ERROR (ReturnCode)) {
-    NVDIMM_DBG ("FW CMD Error: %d", ReturnCode);
-    if (!IsToleratedReadFailure (ReturnCode)) {
-      goto Finish;
-    }
-  } else {
-    pNewDimm->PcdOemPartitionSize = PartitionSize;
+  ReturnCode    = TolerateReadFailure (FwCmdGetPlatformConfigDataSize (pNewDimm, PartitionId, &PartitionSize), &Take);
+  if (Take) {
+    *pPartitionSize = PartitionSize;
   }
+  return ReturnCode;
+}
 
-  PartitionSize = 0;
-  ReturnCode    = FwCmdGetPlatformConfigDataSize (pNewDimm, PCD_LSA_PARTITION_ID, &PartitionSize);
-  if (EFI_ERROR (ReturnCode)) {
-    NVDIMM_DBG ("FW CMD Error: %d", ReturnCode);
-    if (!IsToleratedReadFailure (ReturnCode)) {
-      goto Finish;
-    }
-  } else {
-    pNewDimm->PcdLsaPartitionSize = PartitionSize;
-  }
-
-  pNewDimm->GoalConfigStatus = 0;
+/// Whether security is enabled; a failed read counts as not enabled.
+static VOID
+ReadSecurityEnabled (
+  IN OUT DIMM   *pNewDimm,
+  IN     UINT8  *pPayload
+  )
+{
+  UINT32  SecurityState;
 
   ZeroBytes (pPayload, FW_CMD_SMALL_PAYLOAD_SIZE);
   SecurityState = 0;
-  ReturnCode    = FwCmdGetSecurityInfo (pNewDimm, pPayload);
-  if (EFI_ERROR (ReturnCode)) {
+  if (EFI_ERROR (FwCmdGetSecurityInfo (pNewDimm, pPayload))) {
     NVDIMM_WARN ("Failed to get the security state for dimm: 0x%x.", pNewDimm->DeviceHandle);
-    ReturnCode = EFI_SUCCESS;
   } else {
     SecurityState = ReadU32Unaligned (pPayload);
   }
   pNewDimm->SecurityEnabled = (BOOLEAN)((SecurityState & SECURITY_STATE_ENABLED) != 0);
+}
+
+/// The interleave table that the block window mapping names must be there.
+static EFI_STATUS
+CheckBlockWindowInterleave (
+  IN DIMM         *pNewDimm,
+  IN PARSED_NFIT  *pNfit
+  )
+{
+  const NFIT_REGION_MAPPING  *pRegionMapping;
+  NFIT_INTERLEAVE            *pInterleave;
 
   pRegionMapping = pNewDimm->pBlockWindowRegionMappingStructure;
   if (pRegionMapping != NULL && pRegionMapping->InterleaveStructureIndex != 0) {
@@ -438,11 +540,78 @@ InitializeDimm (
         pInterleave == NULL)
     {
       NVDIMM_WARN ("No Interleave Table found for block window but the index exists.");
-      ReturnCode = EFI_DEVICE_ERROR;
+      return EFI_DEVICE_ERROR;
     }
   }
+  return EFI_SUCCESS;
+}
 
-Finish:
+/// Everything read from the module after Identify, in the order the module is asked.
+static EFI_STATUS
+ReadModuleState (
+  IN OUT DIMM         *pNewDimm,
+  IN     PARSED_NFIT  *pNfit,
+  IN     UINT8        *pPayload
+  )
+{
+  EFI_STATUS  ReturnCode;
+
+  ReturnCode = ReadPartitionInfo (pNewDimm, pPayload);
+  if (EFI_ERROR (ReturnCode)) {
+    return ReturnCode;
+  }
+  ReturnCode = TakeBlockWindowMapping (pNewDimm, pNfit);
+  if (EFI_ERROR (ReturnCode)) {
+    return ReturnCode;
+  }
+  ReturnCode = ReadPartitionSize (pNewDimm, PCD_OEM_PARTITION_ID, &pNewDimm->PcdOemPartitionSize);
+  if (EFI_ERROR (ReturnCode)) {
+    return ReturnCode;
+  }
+  ReturnCode = ReadPartitionSize (pNewDimm, PCD_LSA_PARTITION_ID, &pNewDimm->PcdLsaPartitionSize);
+  if (EFI_ERROR (ReturnCode)) {
+    return ReturnCode;
+  }
+
+  pNewDimm->GoalConfigStatus = 0;
+  ReadSecurityEnabled (pNewDimm, pPayload);
+  return CheckBlockWindowInterleave (pNewDimm, pNfit);
+}
+
+EFI_STATUS
+InitializeDimm (
+  IN OUT DIMM         *pNewDimm,
+  IN     PARSED_NFIT  *pNfit,
+  IN     PARSED_PMTT  *pPmtt OPTIONAL,
+  IN     UINT16       Pid
+  )
+{
+  EFI_STATUS  ReturnCode;
+  UINT8       *pPayload;
+
+  if (pNewDimm == NULL || pNfit == NULL) {
+    return EFI_INVALID_PARAMETER;
+  }
+  pNewDimm->BootStatusBitmask = DIMM_BOOT_STATUS_UNKNOWN | DIMM_BOOT_STATUS_INTERFACE_UNKNOWN;
+
+  ReturnCode = TakeNfitDescription (pNewDimm, pNfit, pPmtt, Pid);
+  if (EFI_ERROR (ReturnCode)) {
+    return ReturnCode;
+  }
+  ReturnCode = ReadBootStatus (pNewDimm);
+  if (EFI_ERROR (ReturnCode)) {
+    return ReturnCode;
+  }
+
+  pPayload = (UINT8 *)AllocateZeroPool (FW_CMD_SMALL_PAYLOAD_SIZE);
+  if (pPayload == NULL) {
+    NVDIMM_ERR ("Failed to allocate memory to %s", "pPayload");
+    return EFI_OUT_OF_RESOURCES;
+  }
+  ReturnCode = ReadIdentify (pNewDimm, pPayload);
+  if (!EFI_ERROR (ReturnCode)) {
+    ReturnCode = ReadModuleState (pNewDimm, pNfit, pPayload);
+  }
   ReleasePool (pPayload);
   return ReturnCode;
 }
@@ -519,11 +688,13 @@ GetDimmInterfaceStatus (
   OUT BOOLEAN  *pIsReady
   )
 {
-  EFI_STATUS               ReturnCode;
-  NVMDIMM_CONFIG_PROTOCOL  *pNvmDimmConfigProtocol;
-  FIS_TRANSPORT_ATTRIBS    AttribsOrig;
-  FIS_TRANSPORT_ATTRIBS    Attribs;
-  UINT8                    *pPayload;
+  EFI_STATUS                            ReturnCode;
+  NVMDIMM_CONFIG_PROTOCOL               *pNvmDimmConfigProtocol;
+  NVMDIMM_GET_FIS_TRANSPORT_ATTRIBUTES  pGetAttributes;
+  NVMDIMM_SET_FIS_TRANSPORT_ATTRIBUTES  pSetAttributes;
+  FIS_TRANSPORT_ATTRIBS                 AttribsOrig;
+  FIS_TRANSPORT_ATTRIBS                 Attribs;
+  UINT8                                 *pPayload;
 
   if (pDimm == NULL || pIsReady == NULL || Interface >= FisTransportAuto) {
     NVDIMM_DBG ("Invalid parameter.");
@@ -531,15 +702,12 @@ GetDimmInterfaceStatus (
   }
   *pIsReady = FALSE;
 
-  pNvmDimmConfigProtocol = NULL;
-  ReturnCode = OpenNvmDimmProtocol (gNvmDimmConfigProtocolGuid, (VOID **)&pNvmDimmConfigProtocol, NULL);
+  ReturnCode = OpenTransportAttributesOperations (&pNvmDimmConfigProtocol, &pGetAttributes, &pSetAttributes);
   if (EFI_ERROR (ReturnCode)) {
-    NVDIMM_ERR_FAILURE ("OpenNvmDimmProtocol(gNvmDimmConfigProtocolGuid, (VOID **)&pNvmDimmConfigProtocol, NULL)",
-                        ReturnCode);
     return ReturnCode;
   }
 
-  ReturnCode = pNvmDimmConfigProtocol->GetFisTransportAttributes (pNvmDimmConfigProtocol, &AttribsOrig);
+  ReturnCode = pGetAttributes (pNvmDimmConfigProtocol, &AttribsOrig);
   if (EFI_ERROR (ReturnCode)) {
     NVDIMM_ERR_FAILURE ("pNvmDimmConfigProtocol->GetFisTransportAttributes(pNvmDimmConfigProtocol, &AttribsOrig)",
                         ReturnCode);
@@ -548,7 +716,7 @@ GetDimmInterfaceStatus (
 
   Attribs.Protocol    = Interface;
   Attribs.PayloadSize = FisPayloadSmall;
-  ReturnCode = pNvmDimmConfigProtocol->SetFisTransportAttributes (pNvmDimmConfigProtocol, Attribs);
+  ReturnCode = pSetAttributes (pNvmDimmConfigProtocol, Attribs);
   if (EFI_ERROR (ReturnCode)) {
     NVDIMM_ERR_FAILURE ("pNvmDimmConfigProtocol->SetFisTransportAttributes(pNvmDimmConfigProtocol, Attribs)",
                         ReturnCode);
@@ -558,7 +726,7 @@ GetDimmInterfaceStatus (
   pPayload = (UINT8 *)AllocateZeroPool (FW_CMD_SMALL_PAYLOAD_SIZE);
   if (pPayload == NULL) {
     NVDIMM_ERR ("Failed to allocate memory to %s", "pPayload");
-    pNvmDimmConfigProtocol->SetFisTransportAttributes (pNvmDimmConfigProtocol, AttribsOrig);
+    pSetAttributes (pNvmDimmConfigProtocol, AttribsOrig);
     return EFI_OUT_OF_RESOURCES;
   }
   // The module not answering is what the probe asks; it is no error here.
@@ -569,7 +737,7 @@ GetDimmInterfaceStatus (
   }
   ReleasePool (pPayload);
 
-  ReturnCode = pNvmDimmConfigProtocol->SetFisTransportAttributes (pNvmDimmConfigProtocol, AttribsOrig);
+  ReturnCode = pSetAttributes (pNvmDimmConfigProtocol, AttribsOrig);
   if (EFI_ERROR (ReturnCode)) {
     NVDIMM_ERR_FAILURE ("pNvmDimmConfigProtocol->SetFisTransportAttributes(pNvmDimmConfigProtocol, AttribsOrig)",
                         ReturnCode);

@@ -5,12 +5,12 @@
 #include <core/DimmMemmapLayout.h>
 
 #include <Library/BaseLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <common/Utility.h>
 #include <core/DimmList.h>
 #include <core/InterleaveSets.h>
 #include <core/Namespace.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 /// TRUE for a head that was never initialised or has no member.
 static BOOLEAN

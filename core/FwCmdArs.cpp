@@ -2,12 +2,12 @@
   Builders of the address range scrub: its state, and stopping it.
 **/
 
-#include <core/FwCmds.h>
+#include <core/MailboxCommands.h>
 
+#include <Library/MemoryAllocationLib.h>
 #include <core/FwCmdBuilder.h>
 #include <core/FwCmdPayloads.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 /// How long a stopped scrub may take to wind down.
 #define ARS_DISABLE_POLL_SECONDS  2

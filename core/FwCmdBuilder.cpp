@@ -1,12 +1,13 @@
 /** @file
-  The fresh record every command starts from, and the version gates.
+  The fresh record every command starts from, the version bytes and the
+  version gates.
 **/
 
 #include <core/FwCmdBuilder.h>
 
 #include <common/ModuleChecks.h>
 
-#include <shim/Pool.h>
+#include <Library/MemoryAllocationLib.h>
 
 FW_CMD *
 NewFwCmd (
@@ -25,6 +26,16 @@ NewFwCmd (
   pFwCmd->Opcode    = Opcode;
   pFwCmd->SubOpcode = SubOpcode;
   return pFwCmd;
+}
+
+VOID
+SetFisVersionBytes (
+  IN  const DIMM  *pDimm,
+  OUT UINT8       *pRecord
+  )
+{
+  pRecord[0] = pDimm->FwVer.FwApiMajor;
+  pRecord[1] = pDimm->FwVer.FwApiMinor;
 }
 
 BOOLEAN

@@ -1,6 +1,8 @@
 /** @file
   Private to the command builders: the fresh record every command starts
-  from, and the firmware-interface version gates.
+  from, the version bytes of the records that carry them, and the
+  firmware-interface version gates. The tail the builders share is
+  SendFwCmd (core/FwCmdTransport.h).
 **/
 
 #ifndef CORE_FW_CMD_BUILDER_H_
@@ -8,7 +10,7 @@
 
 #include <Base.h>
 #include <core/Dimm.h>
-#include <core/FwCmd.h>
+#include <core/FwCmdTransport.h>
 
 /**
   A zeroed command record from pool addressed to pDimm with the opcode and
@@ -19,6 +21,16 @@ NewFwCmd (
   IN DIMM   *pDimm,
   IN UINT8  Opcode,
   IN UINT8  SubOpcode
+  );
+
+/**
+  The two FIS version bytes (major, minor) that start a record of
+  FW_CMD_FIS_VERSION_RECORD_SIZE bytes; the 128 answer bytes follow them.
+**/
+VOID
+SetFisVersionBytes (
+  IN  const DIMM  *pDimm,
+  OUT UINT8       *pRecord
   );
 
 /// TRUE when the module speaks firmware interface Major.Minor or later.

@@ -4,14 +4,14 @@
   FW_ERROR_LOG_ENTRY records.
 **/
 
-#include <core/FwCmds.h>
+#include <core/MailboxCommands.h>
 
+#include <Library/MemoryAllocationLib.h>
 #include <common/Utility.h>
 #include <core/Dimm.h>
 #include <core/FwCmdBuilder.h>
 #include <core/FwCmdPayloads.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 /// Where the entries of one log are gathered before they are parsed.
 #define ERROR_LOG_SCRATCH_SIZE  FW_CMD_LARGE_PAYLOAD_SIZE

@@ -3,13 +3,13 @@
   long-operation status, memory info pages and error injection.
 **/
 
-#include <core/FwCmds.h>
+#include <core/MailboxCommands.h>
 
+#include <Library/MemoryAllocationLib.h>
 #include <common/Utility.h>
 #include <core/FwCmdBuilder.h>
 #include <core/FwCmdPayloads.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 /// The memory info page that needs FIS major 2.
 #define MEMORY_INFO_PAGE_4  4
@@ -22,6 +22,7 @@ FwCmdGetSmartAndHealth (
 {
   EFI_STATUS  ReturnCode;
   FW_CMD      *pFwCmd;
+  UINT8       Answer[FW_CMD_SMALL_PAYLOAD_SIZE];
 
   if (pDimm == NULL || ppPayloadSmartAndHealth == NULL) {
     return EFI_INVALID_PARAMETER;
@@ -32,21 +33,12 @@ FwCmdGetSmartAndHealth (
   }
 
   pFwCmd->OutputPayloadSize = FW_CMD_SMALL_PAYLOAD_SIZE;
-  ReturnCode = PassThru (pDimm, pFwCmd, PT_TIMEOUT_INTERVAL);
+  ReturnCode = SendFwCmd (pDimm, pFwCmd, "SmartAndHealth", TRUE, Answer, sizeof (Answer));
   if (EFI_ERROR (ReturnCode)) {
-    NVDIMM_WARN ("Error detected when sending SmartAndHealth command (RC = 0x%x, Status = %d)", ReturnCode,
-                 pFwCmd->Status);
-    ReturnCode = ConvertFwCmdFailure (pFwCmd, ReturnCode);
-    goto Finish;
+    return ReturnCode;
   }
-  *ppPayloadSmartAndHealth = (UINT8 *)AllocateCopyOfPool (FW_CMD_SMALL_PAYLOAD_SIZE, pFwCmd->OutputPayload);
-  if (*ppPayloadSmartAndHealth == NULL) {
-    ReturnCode = EFI_OUT_OF_RESOURCES;
-  }
-
-Finish:
-  ReleasePool (pFwCmd);
-  return ReturnCode;
+  *ppPayloadSmartAndHealth = (UINT8 *)AllocateCopyOfPool (sizeof (Answer), Answer);
+  return (*ppPayloadSmartAndHealth == NULL) ? EFI_OUT_OF_RESOURCES : ReturnCode;
 }
 
 EFI_STATUS
@@ -67,25 +59,17 @@ FwCmdGetAlarmThresholds (
   }
   *ppPayloadAlarmThresholds = (UINT8 *)AllocateZeroPool (FW_CMD_SMALL_PAYLOAD_SIZE);
   if (*ppPayloadAlarmThresholds == NULL) {
-    ReturnCode = EFI_OUT_OF_RESOURCES;
-    goto Finish;
+    ReleasePool (pFwCmd);
+    return EFI_OUT_OF_RESOURCES;
   }
 
   pFwCmd->OutputPayloadSize = FW_CMD_SMALL_PAYLOAD_SIZE;
-  ReturnCode = PassThru (pDimm, pFwCmd, PT_TIMEOUT_INTERVAL);
+  ReturnCode = SendFwCmd (pDimm, pFwCmd, "AlarmThresholds", TRUE, *ppPayloadAlarmThresholds,
+                          FW_CMD_SMALL_PAYLOAD_SIZE);
   if (EFI_ERROR (ReturnCode)) {
-    NVDIMM_WARN ("Error detected when sending AlarmThresholds command (RC = 0x%x, Status = %d)", ReturnCode,
-                 pFwCmd->Status);
-    ReturnCode = ConvertFwCmdFailure (pFwCmd, ReturnCode);
     ReleasePool (*ppPayloadAlarmThresholds);
     *ppPayloadAlarmThresholds = NULL;
-    goto Finish;
   }
-  CopyMem_S (*ppPayloadAlarmThresholds, FW_CMD_SMALL_PAYLOAD_SIZE, pFwCmd->OutputPayload,
-             FW_CMD_SMALL_PAYLOAD_SIZE);
-
-Finish:
-  ReleasePool (pFwCmd);
   return ReturnCode;
 }
 
@@ -95,8 +79,7 @@ FwCmdSetAlarmThresholds (
   IN const UINT8  *pPayloadAlarmThresholds
   )
 {
-  EFI_STATUS  ReturnCode;
-  FW_CMD      *pFwCmd;
+  FW_CMD  *pFwCmd;
 
   if (pDimm == NULL || pPayloadAlarmThresholds == NULL) {
     return EFI_INVALID_PARAMETER;
@@ -108,15 +91,7 @@ FwCmdSetAlarmThresholds (
 
   CopyMem_S (pFwCmd->InputPayload, FW_CMD_SMALL_PAYLOAD_SIZE, pPayloadAlarmThresholds, FW_CMD_SMALL_PAYLOAD_SIZE);
   pFwCmd->InputPayloadSize = FW_CMD_SMALL_PAYLOAD_SIZE;
-  ReturnCode = PassThru (pDimm, pFwCmd, PT_TIMEOUT_INTERVAL);
-  if (EFI_ERROR (ReturnCode)) {
-    NVDIMM_WARN ("Error detected when sending AlarmThresholds command (RC = 0x%x, Status = %d)", ReturnCode,
-                 pFwCmd->Status);
-    ReturnCode = ConvertFwCmdFailure (pFwCmd, ReturnCode);
-  }
-
-  ReleasePool (pFwCmd);
-  return ReturnCode;
+  return SendFwCmd (pDimm, pFwCmd, "AlarmThresholds", TRUE, NULL, 0);
 }
 
 EFI_STATUS
@@ -189,27 +164,19 @@ FwCmdGetMemoryInfoPage (
   }
   *ppPayloadMemoryInfoPage = AllocateZeroPool (PageSize);
   if (*ppPayloadMemoryInfoPage == NULL) {
-    ReturnCode = EFI_OUT_OF_RESOURCES;
-    goto Finish;
+    ReleasePool (pFwCmd);
+    return EFI_OUT_OF_RESOURCES;
   }
 
   pInput                    = (PT_INPUT_PAYLOAD_MEMORY_INFO *)pFwCmd->InputPayload;
   pInput->MemoryPage        = PageNum;
   pFwCmd->InputPayloadSize  = sizeof (*pInput);
   pFwCmd->OutputPayloadSize = PageSize;
-  ReturnCode = PassThru (pDimm, pFwCmd, PT_TIMEOUT_INTERVAL);
+  ReturnCode = SendFwCmd (pDimm, pFwCmd, "MemoryInfoPage", TRUE, *ppPayloadMemoryInfoPage, PageSize);
   if (EFI_ERROR (ReturnCode)) {
-    NVDIMM_WARN ("Error detected when sending MemoryInfoPage command (RC = 0x%x, Status = %d)", ReturnCode,
-                 pFwCmd->Status);
-    ReturnCode = ConvertFwCmdFailure (pFwCmd, ReturnCode);
     ReleasePool (*ppPayloadMemoryInfoPage);
     *ppPayloadMemoryInfoPage = NULL;
-    goto Finish;
   }
-  CopyMem_S (*ppPayloadMemoryInfoPage, PageSize, pFwCmd->OutputPayload, PageSize);
-
-Finish:
-  ReleasePool (pFwCmd);
   return ReturnCode;
 }
 

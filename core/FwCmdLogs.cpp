@@ -4,14 +4,14 @@
   rewrites only the request's index before each.
 **/
 
-#include <core/FwCmds.h>
+#include <core/MailboxCommands.h>
 
+#include <Library/MemoryAllocationLib.h>
 #include <common/Utility.h>
 #include <core/Dimm.h>
 #include <core/FwCmdBuilder.h>
 #include <core/FwCmdPayloads.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 /// Bytes of one command-effect-log entry.
 #define COMMAND_EFFECT_LOG_ENTRY_SIZE  sizeof (UINT64)
@@ -29,7 +29,7 @@ FwCmdGetCommandEffectLogCount (
   EFI_STATUS                                      ReturnCode;
   FW_CMD                                          *pFwCmd;
   PT_INPUT_PAYLOAD_GET_COMMAND_EFFECT_LOG         *pInput;
-  PT_OUTPUT_PAYLOAD_GET_COMMAND_EFFECT_LOG_COUNT  *pOutput;
+  PT_OUTPUT_PAYLOAD_GET_COMMAND_EFFECT_LOG_COUNT  Output;
 
   if (pDimm == NULL || pEntryCount == NULL) {
     return EFI_INVALID_PARAMETER;
@@ -45,16 +45,10 @@ FwCmdGetCommandEffectLogCount (
   pInput->EntryIndex        = 0;
   pFwCmd->InputPayloadSize  = sizeof (*pInput);
   pFwCmd->OutputPayloadSize = FW_CMD_SMALL_PAYLOAD_SIZE;
-  ReturnCode = PassThru (pDimm, pFwCmd, PT_TIMEOUT_INTERVAL);
-  if (EFI_ERROR (ReturnCode)) {
-    NVDIMM_DBG ("Error detected when sending Command Effect Log size command (RC = 0x%x)", ReturnCode);
-    ReturnCode = ConvertFwCmdFailure (pFwCmd, ReturnCode);
-  } else {
-    pOutput      = (PT_OUTPUT_PAYLOAD_GET_COMMAND_EFFECT_LOG_COUNT *)pFwCmd->OutputPayload;
-    *pEntryCount = pOutput->LogEntryCount;
+  ReturnCode = SendFwCmd (pDimm, pFwCmd, "Command Effect Log size", FALSE, &Output, sizeof (Output));
+  if (!EFI_ERROR (ReturnCode)) {
+    *pEntryCount = Output.LogEntryCount;
   }
-
-  ReleasePool (pFwCmd);
   return ReturnCode;
 }
 

@@ -4,12 +4,12 @@
   boot status register and the firmware image info.
 **/
 
-#include <core/FwCmds.h>
+#include <core/MailboxCommands.h>
 
+#include <Library/MemoryAllocationLib.h>
 #include <common/Utility.h>
 #include <core/FwCmdBuilder.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 /// Boot status register values that mean the module did not answer.
 #define BSR_NOT_ANSWERED_LOW   0x0ull
@@ -33,25 +33,18 @@ FwCmdDeviceCharacteristics (
   }
   *ppPayload = (UINT8 *)AllocateZeroPool (FW_CMD_FIS_VERSION_RECORD_SIZE);
   if (*ppPayload == NULL) {
-    ReturnCode = EFI_OUT_OF_RESOURCES;
-    goto Finish;
+    ReleasePool (pFwCmd);
+    return EFI_OUT_OF_RESOURCES;
   }
 
   pFwCmd->OutputPayloadSize = FW_CMD_SMALL_PAYLOAD_SIZE;
-  ReturnCode = PassThru (pDimm, pFwCmd, PT_TIMEOUT_INTERVAL);
+  ReturnCode = SendFwCmd (pDimm, pFwCmd, "Device Characteristics", FALSE, *ppPayload + 2, FW_CMD_SMALL_PAYLOAD_SIZE);
   if (EFI_ERROR (ReturnCode)) {
-    NVDIMM_DBG ("Error detected when sending Device Characteristics command (RC = 0x%x)", ReturnCode);
-    ReturnCode = ConvertFwCmdFailure (pFwCmd, ReturnCode);
     ReleasePool (*ppPayload);
     *ppPayload = NULL;
-    goto Finish;
+    return ReturnCode;
   }
-  (*ppPayload)[0] = pDimm->FwVer.FwApiMajor;
-  (*ppPayload)[1] = pDimm->FwVer.FwApiMinor;
-  CopyMem_S (*ppPayload + 2, FW_CMD_SMALL_PAYLOAD_SIZE, pFwCmd->OutputPayload, FW_CMD_SMALL_PAYLOAD_SIZE);
-
-Finish:
-  ReleasePool (pFwCmd);
+  SetFisVersionBytes (pDimm, *ppPayload);
   return ReturnCode;
 }
 
@@ -198,21 +191,15 @@ FwCmdGetBsr (
   }
 
   pFwCmd->OutputPayloadSize = sizeof (UINT64);
-  ReturnCode = PassThru (pDimm, pFwCmd, PT_TIMEOUT_INTERVAL);
+  ReturnCode = SendFwCmd (pDimm, pFwCmd, "BIOS emulated GetBSR", FALSE, pBsrValue, sizeof (*pBsrValue));
   if (EFI_ERROR (ReturnCode)) {
-    NVDIMM_DBG ("Error detected when sending BIOS emulated GetBSR command (RC = 0x%x)", ReturnCode);
-    ReturnCode = ConvertFwCmdFailure (pFwCmd, ReturnCode);
-    goto Finish;
+    return ReturnCode;
   }
-  CopyMem_S (pBsrValue, sizeof (*pBsrValue), pFwCmd->OutputPayload, sizeof (UINT64));
   NVDIMM_DBG ("Bsr received is 0x%x", *pBsrValue);
   if (*pBsrValue == BSR_NOT_ANSWERED_LOW || *pBsrValue == BSR_NOT_ANSWERED_HIGH) {
     ReturnCode = EFI_NO_RESPONSE;
     NVDIMM_ERR_FAILURE ("EFI_NO_RESPONSE", ReturnCode);
   }
-
-Finish:
-  ReleasePool (pFwCmd);
   return ReturnCode;
 }
 
@@ -224,6 +211,7 @@ FwCmdGetFirmwareImageInfo (
 {
   EFI_STATUS  ReturnCode;
   FW_CMD      *pFwCmd;
+  UINT8       Answer[FW_CMD_SMALL_PAYLOAD_SIZE];
 
   if (pDimm == NULL || ppPayloadFwImage == NULL) {
     return EFI_INVALID_PARAMETER;
@@ -234,19 +222,10 @@ FwCmdGetFirmwareImageInfo (
   }
 
   pFwCmd->OutputPayloadSize = FW_CMD_SMALL_PAYLOAD_SIZE;
-  ReturnCode = PassThru (pDimm, pFwCmd, PT_TIMEOUT_INTERVAL);
+  ReturnCode = SendFwCmd (pDimm, pFwCmd, "FirmwareImageInfo", TRUE, Answer, sizeof (Answer));
   if (EFI_ERROR (ReturnCode)) {
-    NVDIMM_WARN ("Error detected when sending FirmwareImageInfo command (RC = 0x%x, Status = %d)", ReturnCode,
-                 pFwCmd->Status);
-    ReturnCode = ConvertFwCmdFailure (pFwCmd, ReturnCode);
-    goto Finish;
+    return ReturnCode;
   }
-  *ppPayloadFwImage = (UINT8 *)AllocateCopyOfPool (FW_CMD_SMALL_PAYLOAD_SIZE, pFwCmd->OutputPayload);
-  if (*ppPayloadFwImage == NULL) {
-    ReturnCode = EFI_OUT_OF_RESOURCES;
-  }
-
-Finish:
-  ReleasePool (pFwCmd);
-  return ReturnCode;
+  *ppPayloadFwImage = (UINT8 *)AllocateCopyOfPool (sizeof (Answer), Answer);
+  return (*ppPayloadFwImage == NULL) ? EFI_OUT_OF_RESOURCES : ReturnCode;
 }

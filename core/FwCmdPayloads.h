@@ -96,7 +96,7 @@ typedef struct {
 
 //
 // Error log (0x08:0x05). LogParameters takes the ERROR_LOG_ bits of
-// core/FwCmds.h: level, log, and the request kind in bits 2-3.
+// core/MailboxCommands.h: level, log, and the request kind in bits 2-3.
 //
 #define ERROR_LOG_REQUEST_MASK  0x0C
 

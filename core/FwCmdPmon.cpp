@@ -3,12 +3,9 @@
   each way.
 **/
 
-#include <core/FwCmds.h>
+#include <core/MailboxCommands.h>
 
-#include <common/Utility.h>
 #include <core/FwCmdBuilder.h>
-#include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 EFI_STATUS
 FwCmdGetPMONRegisters (
@@ -17,8 +14,7 @@ FwCmdGetPMONRegisters (
   OUT UINT8  *pPayloadPMONRegisters
   )
 {
-  EFI_STATUS  ReturnCode;
-  FW_CMD      *pFwCmd;
+  FW_CMD  *pFwCmd;
 
   if (pDimm == NULL || pPayloadPMONRegisters == NULL) {
     return EFI_INVALID_PARAMETER;
@@ -31,17 +27,7 @@ FwCmdGetPMONRegisters (
   pFwCmd->InputPayload[0]   = SmartDataMask;
   pFwCmd->InputPayloadSize  = sizeof (SmartDataMask);
   pFwCmd->OutputPayloadSize = FW_CMD_SMALL_PAYLOAD_SIZE;
-  ReturnCode = PassThru (pDimm, pFwCmd, PT_TIMEOUT_INTERVAL);
-  if (EFI_ERROR (ReturnCode)) {
-    NVDIMM_WARN ("Error detected when sending PMONRegisters command (RC = 0x%x, Status = %d)", ReturnCode,
-                 pFwCmd->Status);
-    ReturnCode = ConvertFwCmdFailure (pFwCmd, ReturnCode);
-  } else {
-    CopyMem_S (pPayloadPMONRegisters, FW_CMD_SMALL_PAYLOAD_SIZE, pFwCmd->OutputPayload, FW_CMD_SMALL_PAYLOAD_SIZE);
-  }
-
-  ReleasePool (pFwCmd);
-  return ReturnCode;
+  return SendFwCmd (pDimm, pFwCmd, "PMONRegisters", TRUE, pPayloadPMONRegisters, FW_CMD_SMALL_PAYLOAD_SIZE);
 }
 
 EFI_STATUS
@@ -50,8 +36,7 @@ FwCmdSetPMONRegisters (
   IN UINT8  PMONGroupEnable
   )
 {
-  EFI_STATUS  ReturnCode;
-  FW_CMD      *pFwCmd;
+  FW_CMD  *pFwCmd;
 
   if (pDimm == NULL) {
     return EFI_INVALID_PARAMETER;
@@ -63,13 +48,5 @@ FwCmdSetPMONRegisters (
 
   pFwCmd->InputPayload[0]  = PMONGroupEnable;
   pFwCmd->InputPayloadSize = sizeof (PMONGroupEnable);
-  ReturnCode = PassThru (pDimm, pFwCmd, PT_TIMEOUT_INTERVAL);
-  if (EFI_ERROR (ReturnCode)) {
-    NVDIMM_WARN ("Error detected when sending PMONRegisters command (RC = 0x%x, Status = %d)", ReturnCode,
-                 pFwCmd->Status);
-    ReturnCode = ConvertFwCmdFailure (pFwCmd, ReturnCode);
-  }
-
-  ReleasePool (pFwCmd);
-  return ReturnCode;
+  return SendFwCmd (pDimm, pFwCmd, "PMONRegisters", TRUE, NULL, 0);
 }

@@ -3,28 +3,15 @@
   optional configuration data (read and write) and viral policy.
 **/
 
-#include <core/FwCmds.h>
+#include <core/MailboxCommands.h>
 
+#include <Library/MemoryAllocationLib.h>
 #include <common/Utility.h>
 #include <core/FwCmdBuilder.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 /// FIS major of the modules that have no package sparing policy to read.
 #define FIS_MAJOR_WITHOUT_SPARING_POLICY  3
-
-/// FIS major and minor, then the 128 answer bytes.
-static VOID
-FillFisVersionRecord (
-  IN  const DIMM    *pDimm,
-  IN  const FW_CMD  *pFwCmd,
-  OUT UINT8         *pRecord
-  )
-{
-  pRecord[0] = pDimm->FwVer.FwApiMajor;
-  pRecord[1] = pDimm->FwVer.FwApiMinor;
-  CopyMem_S (pRecord + 2, FW_CMD_SMALL_PAYLOAD_SIZE, pFwCmd->OutputPayload, FW_CMD_SMALL_PAYLOAD_SIZE);
-}
 
 EFI_STATUS
 FwCmdGetPowerManagementPolicy (
@@ -44,24 +31,19 @@ FwCmdGetPowerManagementPolicy (
   }
   *ppPayloadPowerManagementPolicy = (UINT8 *)AllocateZeroPool (FW_CMD_FIS_VERSION_RECORD_SIZE);
   if (*ppPayloadPowerManagementPolicy == NULL) {
-    ReturnCode = EFI_OUT_OF_RESOURCES;
-    goto Finish;
+    ReleasePool (pFwCmd);
+    return EFI_OUT_OF_RESOURCES;
   }
 
   pFwCmd->OutputPayloadSize = FW_CMD_SMALL_PAYLOAD_SIZE;
-  ReturnCode = PassThru (pDimm, pFwCmd, PT_TIMEOUT_INTERVAL);
+  ReturnCode = SendFwCmd (pDimm, pFwCmd, "PowerManagementPolicy", TRUE, *ppPayloadPowerManagementPolicy + 2,
+                          FW_CMD_SMALL_PAYLOAD_SIZE);
   if (EFI_ERROR (ReturnCode)) {
-    NVDIMM_WARN ("Error detected when sending PowerManagementPolicy command (RC = 0x%x, Status = %d)", ReturnCode,
-                 pFwCmd->Status);
-    ReturnCode = ConvertFwCmdFailure (pFwCmd, ReturnCode);
     ReleasePool (*ppPayloadPowerManagementPolicy);
     *ppPayloadPowerManagementPolicy = NULL;
-    goto Finish;
+    return ReturnCode;
   }
-  FillFisVersionRecord (pDimm, pFwCmd, *ppPayloadPowerManagementPolicy);
-
-Finish:
-  ReleasePool (pFwCmd);
+  SetFisVersionBytes (pDimm, *ppPayloadPowerManagementPolicy);
   return ReturnCode;
 }
 
@@ -71,8 +53,7 @@ FwCmdGetPackageSparingPolicy (
   OUT UINT8  **ppPayloadPackageSparingPolicy
   )
 {
-  EFI_STATUS  ReturnCode;
-  FW_CMD      *pFwCmd;
+  FW_CMD  *pFwCmd;
 
   if (pDimm == NULL || ppPayloadPackageSparingPolicy == NULL) {
     return EFI_INVALID_PARAMETER;
@@ -92,18 +73,8 @@ FwCmdGetPackageSparingPolicy (
   }
 
   pFwCmd->OutputPayloadSize = FW_CMD_SMALL_PAYLOAD_SIZE;
-  ReturnCode = PassThru (pDimm, pFwCmd, PT_TIMEOUT_INTERVAL);
-  if (EFI_ERROR (ReturnCode)) {
-    NVDIMM_WARN ("Error detected when sending GetPackageSparingPolicy command (RC = 0x%x, Status = %d)", ReturnCode,
-                 pFwCmd->Status);
-    ReturnCode = ConvertFwCmdFailure (pFwCmd, ReturnCode);
-  } else {
-    CopyMem_S (*ppPayloadPackageSparingPolicy, FW_CMD_SMALL_PAYLOAD_SIZE, pFwCmd->OutputPayload,
-               FW_CMD_SMALL_PAYLOAD_SIZE);
-  }
-
-  ReleasePool (pFwCmd);
-  return ReturnCode;
+  return SendFwCmd (pDimm, pFwCmd, "GetPackageSparingPolicy", TRUE, *ppPayloadPackageSparingPolicy,
+                    FW_CMD_SMALL_PAYLOAD_SIZE);
 }
 
 EFI_STATUS
@@ -130,7 +101,8 @@ FwCmdGetOptionalConfigurationDataPolicy (
     NVDIMM_DBG ("Error detected when sending PtGetOptionalDataPolicy command (RC = 0x%x)", ReturnCode);
     ReturnCode = ConvertFwCmdFailure (pFwCmd, ReturnCode);
   } else {
-    FillFisVersionRecord (pDimm, pFwCmd, pOptionalDataPolicy);
+    SetFisVersionBytes (pDimm, pOptionalDataPolicy);
+    CopyMem_S (pOptionalDataPolicy + 2, FW_CMD_SMALL_PAYLOAD_SIZE, pFwCmd->OutputPayload, FW_CMD_SMALL_PAYLOAD_SIZE);
   }
 
   ReleasePool (pFwCmd);

@@ -3,13 +3,14 @@
   one code, and the access restriction of one command.
 **/
 
-#include <core/FwCmds.h>
+#include <core/MailboxCommands.h>
 
+#include <Library/BaseLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <common/Utility.h>
 #include <core/FwCmdBuilder.h>
 #include <core/FwCmdPayloads.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 /// The one opt-in code that modules below FIS 2.3 answer.
 #define OPT_IN_CODE_S3_RESUME  3
@@ -20,8 +21,7 @@ FwCmdGetSecurityInfo (
   OUT UINT8  *pSecurityPayload
   )
 {
-  EFI_STATUS  ReturnCode;
-  FW_CMD      *pFwCmd;
+  FW_CMD  *pFwCmd;
 
   if (pDimm == NULL || pSecurityPayload == NULL) {
     return EFI_INVALID_PARAMETER;
@@ -32,16 +32,7 @@ FwCmdGetSecurityInfo (
   }
 
   pFwCmd->OutputPayloadSize = FW_CMD_SMALL_PAYLOAD_SIZE;
-  ReturnCode = PassThru (pDimm, pFwCmd, PT_TIMEOUT_INTERVAL);
-  if (EFI_ERROR (ReturnCode)) {
-    NVDIMM_DBG ("Error detected when sending PtGetSecInfo command (RC = 0x%x)", ReturnCode);
-    ReturnCode = ConvertFwCmdFailure (pFwCmd, ReturnCode);
-  } else {
-    CopyMem_S (pSecurityPayload, FW_CMD_SMALL_PAYLOAD_SIZE, pFwCmd->OutputPayload, FW_CMD_SMALL_PAYLOAD_SIZE);
-  }
-
-  ReleasePool (pFwCmd);
-  return ReturnCode;
+  return SendFwCmd (pDimm, pFwCmd, "PtGetSecInfo", FALSE, pSecurityPayload, FW_CMD_SMALL_PAYLOAD_SIZE);
 }
 
 EFI_STATUS
@@ -54,7 +45,7 @@ FwCmdGetSecurityOptIn (
   EFI_STATUS                             ReturnCode;
   FW_CMD                                 *pFwCmd;
   PT_INPUT_PAYLOAD_GET_SECURITY_OPT_IN   *pInput;
-  PT_OUTPUT_PAYLOAD_GET_SECURITY_OPT_IN  *pOutput;
+  UINT16                                 Received;
 
   if (pDimm == NULL || pSecurityOptIn == NULL) {
     return EFI_INVALID_PARAMETER;
@@ -71,22 +62,17 @@ FwCmdGetSecurityOptIn (
   pInput->OptInCode         = OptInCode;
   pFwCmd->InputPayloadSize  = sizeof (*pInput);
   pFwCmd->OutputPayloadSize = FW_CMD_SMALL_PAYLOAD_SIZE;
-  ReturnCode = PassThru (pDimm, pFwCmd, PT_TIMEOUT_INTERVAL);
+  ReturnCode = SendFwCmd (pDimm, pFwCmd, "PtGetSecOptIn", FALSE, pSecurityOptIn, FW_CMD_SMALL_PAYLOAD_SIZE);
   if (EFI_ERROR (ReturnCode)) {
-    NVDIMM_DBG ("Error detected when sending PtGetSecOptIn command (RC = 0x%x)", ReturnCode);
-    ReturnCode = ConvertFwCmdFailure (pFwCmd, ReturnCode);
-    goto Finish;
+    return ReturnCode;
   }
-  CopyMem_S (pSecurityOptIn, FW_CMD_SMALL_PAYLOAD_SIZE, pFwCmd->OutputPayload, FW_CMD_SMALL_PAYLOAD_SIZE);
-  pOutput = (PT_OUTPUT_PAYLOAD_GET_SECURITY_OPT_IN *)pFwCmd->OutputPayload;
-  if (pOutput->OptInCode != OptInCode) {
+  // The answer echoes the code; the caller's copy may be unaligned.
+  Received = ReadU16Unaligned (pSecurityOptIn + OFFSET_OF (PT_OUTPUT_PAYLOAD_GET_SECURITY_OPT_IN, OptInCode));
+  if (Received != OptInCode) {
     NVDIMM_DBG ("Error detected when sending PtGetSecOptIn command (Requested OptInCode = %d , Received OptInCode = %d)",
-                OptInCode, pOutput->OptInCode);
+                OptInCode, Received);
     ReturnCode = EFI_NOT_FOUND;
   }
-
-Finish:
-  ReleasePool (pFwCmd);
   return ReturnCode;
 }
 

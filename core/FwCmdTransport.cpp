@@ -3,14 +3,13 @@
   PassThru, the failure rule and the generic small-payload command.
 **/
 
-#include <core/FwCmd.h>
+#include <core/FwCmdTransport.h>
 #include <core/Dimm.h>
 #include <core/TransportAttribs.h>
-#include <driver/NvmDimmConfig.h>
 #include <common/Utility.h>
 #include <shim/DebugLog.h>
 #include <shim/PassThru.h>
-#include <shim/Pool.h>
+#include <Library/MemoryAllocationLib.h>
 
 // Byte 2 and the UINT32 at byte 8 of the SMBus head carry these values for
 // every wrapped command; their meaning is the module firmware's.
@@ -226,6 +225,37 @@ ConvertFwCmdFailure (
 }
 
 EFI_STATUS
+SendFwCmd (
+  IN  DIMM         *pDimm,
+  IN  FW_CMD       *pFwCmd,
+  IN  const CHAR8  *pCommandName OPTIONAL,
+  IN  BOOLEAN      WarnOnFailure,
+  OUT VOID         *pAnswer OPTIONAL,
+  IN  UINT32       AnswerSize
+  )
+{
+  EFI_STATUS  ReturnCode;
+
+  ReturnCode = PassThru (pDimm, pFwCmd, PT_TIMEOUT_INTERVAL);
+  if (EFI_ERROR (ReturnCode)) {
+    if (pCommandName != NULL && WarnOnFailure) {
+      NVDIMM_WARN ("Error detected when sending %s command (RC = 0x%x, Status = %d)", pCommandName, ReturnCode,
+                   pFwCmd->Status);
+    } else if (pCommandName != NULL) {
+      NVDIMM_DBG ("Error detected when sending %s command (RC = 0x%x)", pCommandName, ReturnCode);
+    }
+    ReturnCode = ConvertFwCmdFailure (pFwCmd, ReturnCode);
+  } else if (pAnswer != NULL && AnswerSize != 0) {
+    // Never more than the answer holds, never more than the caller's room.
+    CopyBytes (pAnswer, pFwCmd->OutputPayload,
+               AnswerSize < sizeof (pFwCmd->OutputPayload) ? AnswerSize : sizeof (pFwCmd->OutputPayload));
+  }
+
+  ReleasePool (pFwCmd);
+  return ReturnCode;
+}
+
+EFI_STATUS
 FwCmdSmallPayload (
   IN  DIMM        *pDimm,
   IN  UINT8       Opcode,
@@ -236,8 +266,7 @@ FwCmdSmallPayload (
   IN  UINT8       OutputSize
   )
 {
-  EFI_STATUS  ReturnCode;
-  FW_CMD      *pFwCmd;
+  FW_CMD  *pFwCmd;
 
   if (pDimm == NULL) {
     NVDIMM_ERR_NULL_ARG ("pDimm");
@@ -257,16 +286,5 @@ FwCmdSmallPayload (
     CopyMem_S (pFwCmd->InputPayload, sizeof (pFwCmd->InputPayload), pInput, InputSize);
   }
   pFwCmd->OutputPayloadSize = OutputSize;
-
-  ReturnCode = PassThru (pDimm, pFwCmd, PT_TIMEOUT_INTERVAL);
-  if (EFI_ERROR (ReturnCode)) {
-    ReturnCode = ConvertFwCmdFailure (pFwCmd, ReturnCode);
-  } else if (OutputSize != 0 && pOutput != NULL) {
-    // Never more than the answer holds, never more than the caller's room.
-    CopyBytes (pOutput, pFwCmd->OutputPayload,
-               OutputSize < sizeof (pFwCmd->OutputPayload) ? OutputSize : sizeof (pFwCmd->OutputPayload));
-  }
-
-  ReleasePool (pFwCmd);
-  return ReturnCode;
+  return SendFwCmd (pDimm, pFwCmd, NULL, FALSE, pOutput, OutputSize);
 }

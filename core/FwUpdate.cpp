@@ -4,11 +4,11 @@
 
 #include <core/FwUpdate.h>
 
-#include <core/FwCmd.h>
+#include <Library/MemoryAllocationLib.h>
 #include <core/FwCmdBuilder.h>
-#include <core/FwCmds.h>
+#include <core/FwCmdTransport.h>
+#include <core/MailboxCommands.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 /// A refused packet counts as busy when either status byte says so.
 static BOOLEAN

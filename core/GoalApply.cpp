@@ -4,9 +4,10 @@
 
 #include <core/GoalApply.h>
 
+#include <Library/MemoryAllocationLib.h>
+#include <core/PlatformCapabilities.h>
 #include <core/RegionGoals.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 /// Boot-status bits that leave a module's partition unread.
 #define GOAL_READ_SKIP_BOOT_STATUS  (0x2u | 0x4u | 0x8u)

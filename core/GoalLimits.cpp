@@ -5,6 +5,7 @@
 
 #include <core/GoalRequest.h>
 
+#include <Library/MemoryAllocationLib.h>
 #include <common/PlatformIds.h>
 #include <core/DimmList.h>
 #include <core/InterleaveSets.h>
@@ -12,7 +13,6 @@
 #include <core/PlatformCapabilities.h>
 #include <core/PlatformTables.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 /// The platform's App Direct formats, released by FreeFormats.
 typedef struct {

@@ -18,6 +18,9 @@
 #define MEM_MODE_CAP_APP_DIRECT   0x04
 #define MEM_MODE_CAP_MIXED        0x10
 
+/// Interleave sets per module that leave room for a module's second App Direct part.
+#define INTERLEAVE_SETS_PER_MODULE_FOR_SECOND_PART  2
+
 static UINT64
 RoundDown (
   IN UINT64  Value,
@@ -522,189 +525,291 @@ FillEntries (
   *pListNum = DimmsNum;
 }
 
-EFI_STATUS
-MapRequestToActualRegionGoalTemplates (
-  IN     DIMM                    **ppDimms,
-  IN     UINT32                  DimmsNum,
-  OUT    REGION_GOAL_PER_DIMM    *pFirstList,
-  IN OUT UINT32                  *pFirstListNum,
-  OUT    REGION_GOAL_PER_DIMM    *pSecondList,
-  IN OUT UINT32                  *pSecondListNum,
-  IN     UINT8                   PersistentMemType,
-  IN     UINT64                  VolatileCapacity,
-  IN     UINT32                  ReservedPercent,
-  IN     const UINT16            *pMaxPMInterleaveSets OPTIONAL,
-  OUT    UINT64                  *pVolatileSizeActual OPTIONAL,
-  IN OUT REGION_GOAL_TEMPLATE    *pTemplates,
-  IN OUT UINT32                  *pTemplatesNum,
-  IN     const GOAL_ALIGNMENTS   *pAlignments,
-  IN     GOAL_DDR_PAIRING_CHECK  pDdrPairingCheck OPTIONAL,
-  IN OUT COMMAND_STATUS          *pCommandStatus
+/// The arguments of a socket's mapping are usable.
+static BOOLEAN
+IsMapRequestValid (
+  IN DIMM                       **ppDimms,
+  IN UINT32                     DimmsNum,
+  IN const GOAL_SOCKET_REQUEST  *pRequest,
+  IN const GOAL_ALIGNMENTS      *pAlignments,
+  IN const GOAL_SOCKET_MAPPING  *pMapping,
+  IN const COMMAND_STATUS       *pCommandStatus
   )
 {
-  EFI_STATUS  ReturnCode;
-  UINT64      Sum      = 0;
-  UINT64      Smallest = MAX_UINT64;
-  UINT64      Volatile = 0;
-  UINT64      Mapped;
-  UINT64      A;
-  UINT32      FirstNum  = 0;
-  UINT32      SecondNum = 0;
-  UINT32      WithAppDirect;
-  UINT32      Limit;
-
-  if (ppDimms == NULL || pFirstList == NULL || pFirstListNum == NULL || pSecondList == NULL || pSecondListNum == NULL ||
-      pTemplates == NULL || pTemplatesNum == NULL || pCommandStatus == NULL || !AreAlignmentsValid (pAlignments) ||
-      DimmsNum == 0 || DimmsNum > MAX_GOAL_DIMMS || *pFirstListNum < DimmsNum || *pSecondListNum < DimmsNum ||
-      *pTemplatesNum > MAX_GOAL_TEMPLATES || ReservedPercent > 100 ||
-      PersistentMemoryTypeValidation (PersistentMemType) != EFI_SUCCESS)
+  if (ppDimms == NULL || pRequest == NULL || pMapping == NULL || pMapping->pFirstList == NULL ||
+      pMapping->pSecondList == NULL || pMapping->pTemplates == NULL || pCommandStatus == NULL ||
+      !AreAlignmentsValid (pAlignments) || DimmsNum == 0 || DimmsNum > MAX_GOAL_DIMMS ||
+      pMapping->FirstListNum < DimmsNum || pMapping->SecondListNum < DimmsNum ||
+      pMapping->TemplatesNum > MAX_GOAL_TEMPLATES || pRequest->ReservedPercent > 100 ||
+      PersistentMemoryTypeValidation (pRequest->PersistentMemType) != EFI_SUCCESS)
   {
-    return EFI_INVALID_PARAMETER;
+    return FALSE;
   }
   for (UINT32 Index = 0; Index < DimmsNum; Index++) {
     if (ppDimms[Index] == NULL) {
+      return FALSE;
+    }
+  }
+  return TRUE;
+}
+
+/**
+  Lowers the per-module volatile size when it leaves the smallest module no
+  room for persistent memory: the smallest module then keeps one
+  persistent alignment.
+
+  @retval EFI_SUCCESS  *pVolatile fits.
+  @retval EFI_ABORTED  The smallest module is below one persistent alignment (NVM_ERR_COMMAND_FAILED).
+  @retval others       The aligned volatile size could not be had.
+**/
+static EFI_STATUS
+LeavePersistentRoom (
+  IN     UINT64                 Smallest,
+  IN     const GOAL_ALIGNMENTS  *pAlignments,
+  IN OUT UINT64                 *pVolatile,
+  IN OUT COMMAND_STATUS         *pCommandStatus
+  )
+{
+  if (*pVolatile < RoundDown (Smallest, pAlignments->VolatileAlignment)) {
+    return EFI_SUCCESS;
+  }
+  if (Smallest < pAlignments->PersistentAlignment) {
+    SetCmdStatus (pCommandStatus, NVM_ERR_COMMAND_FAILED);
+    return EFI_ABORTED;
+  }
+  return CalculateAlignedVolatileCapacity (Smallest, Smallest - pAlignments->PersistentAlignment, pAlignments,
+                                           pVolatile);
+}
+
+/**
+  The App Direct parts of each module beside the volatile size Volatile:
+  not interleaved, the whole free part of as many modules as the die's
+  limit allows; interleaved, the part every module has in the first list
+  and the rest in the second, as far as the limits allow. A module left
+  out by a limit gets NVM_INTERLEAVE_SET_LIMIT_DROPPED.
+
+  @param[out] pFirstNum       Entries of the first list.
+  @param[out] pSecondNum      Entries of the second list.
+  @param[out] pWithAppDirect  Modules given App Direct when not interleaved.
+
+  @retval EFI_SUCCESS            Listed.
+  @retval EFI_INVALID_PARAMETER  A module has no App Direct room (NVM_ERR_NO_VALID_MAPPING).
+**/
+static EFI_STATUS
+ListAppDirectParts (
+  IN     DIMM                       **ppDimms,
+  IN     UINT32                     DimmsNum,
+  IN     UINT64                     Volatile,
+  IN     const GOAL_SOCKET_REQUEST  *pRequest,
+  IN     UINT64                     AppDirectAlignment,
+  IN OUT GOAL_SOCKET_MAPPING        *pMapping,
+  OUT    UINT32                     *pFirstNum,
+  OUT    UINT32                     *pSecondNum,
+  OUT    UINT32                     *pWithAppDirect,
+  IN OUT COMMAND_STATUS             *pCommandStatus
+  )
+{
+  const UINT16          *pMaxSets = pRequest->pMaxPMInterleaveSets;
+  UINT32                Limit     = (pMaxSets != NULL) ? MAX_PM_INTERLEAVE_SETS_PER_DIE (*pMaxSets) : 0;
+  REGION_GOAL_PER_DIMM  *pFirst   = pMapping->pFirstList;
+  REGION_GOAL_PER_DIMM  *pSecond  = pMapping->pSecondList;
+  UINT64                Common    = MAX_UINT64;
+
+  *pFirstNum      = 0;
+  *pSecondNum     = 0;
+  *pWithAppDirect = 0;
+  for (UINT32 Index = 0; Index < DimmsNum; Index++) {
+    UINT64  Free = RoundDown (ppDimms[Index]->RawCapacity - Volatile, AppDirectAlignment);
+    if (Free < Common) {
+      Common = Free;
+    }
+  }
+  for (UINT32 Index = 0; Index < DimmsNum; Index++) {
+    DIMM    *pDimm = ppDimms[Index];
+    UINT64  Free   = RoundDown (pDimm->RawCapacity - Volatile, AppDirectAlignment);
+
+    if (Free == 0) {
+      SetCmdStatus (pCommandStatus, NVM_ERR_NO_VALID_MAPPING);
       return EFI_INVALID_PARAMETER;
     }
-    Sum += ppDimms[Index]->RawCapacity;
-    if (ppDimms[Index]->RawCapacity < Smallest) {
-      Smallest = ppDimms[Index]->RawCapacity;
-    }
-  }
-  A     = pAlignments->AppDirectAlignment;
-  Limit = (pMaxPMInterleaveSets != NULL) ? (*pMaxPMInterleaveSets & 0xF) : 0;
-  *pFirstListNum  = 0;
-  *pSecondListNum = 0;
-
-  if (VolatileCapacity >= Sum) {
-    FillEntries (ppDimms, DimmsNum, 0, TRUE, 0, pFirstList, pFirstListNum);
-    Mapped = Sum;
-    goto MemoryModeCheck;
-  }
-
-  ReturnCode = CalculateAlignedVolatileCapacity (Smallest, VolatileCapacity / DimmsNum, pAlignments, &Volatile);
-  if (EFI_ERROR (ReturnCode)) {
-    return ReturnCode;
-  }
-  if (VolatileCapacity > 0 && PersistentMemType == PM_TYPE_NONE) {
-    FillEntries (ppDimms, DimmsNum, 0, FALSE, Volatile, pFirstList, pFirstListNum);
-    Mapped = DimmsNum * Volatile;
-    goto MemoryModeCheck;
-  }
-  if (Volatile >= RoundDown (Smallest, pAlignments->VolatileAlignment)) {
-    if (Smallest < pAlignments->PersistentAlignment) {
-      SetCmdStatus (pCommandStatus, NVM_ERR_COMMAND_FAILED);
-      return EFI_ABORTED;
-    }
-    ReturnCode = CalculateAlignedVolatileCapacity (Smallest, Smallest - pAlignments->PersistentAlignment, pAlignments,
-                   &Volatile);
-    if (EFI_ERROR (ReturnCode)) {
-      return ReturnCode;
-    }
-  }
-
-  if (PersistentMemType == PM_TYPE_NONE) {
-    FillEntries (ppDimms, DimmsNum, 0, FALSE, 0, pFirstList, pFirstListNum);
-    Mapped = 0;
-    goto MemoryModeCheck;
-  }
-
-  {
-    UINT64  Common = MAX_UINT64;
-    UINT64  Reserved;
-    UINT64  ReservedBase = 0;
-
-    for (UINT32 Index = 0; Index < DimmsNum; Index++) {
-      UINT64  Free = RoundDown (ppDimms[Index]->RawCapacity - Volatile, A);
-      if (Free < Common) {
-        Common = Free;
-      }
-    }
-    WithAppDirect = 0;
-    for (UINT32 Index = 0; Index < DimmsNum; Index++) {
-      DIMM    *pDimm = ppDimms[Index];
-      UINT64  Free   = RoundDown (pDimm->RawCapacity - Volatile, A);
-
-      if (Free == 0) {
-        SetCmdStatus (pCommandStatus, NVM_ERR_NO_VALID_MAPPING);
-        return EFI_INVALID_PARAMETER;
-      }
-      pFirstList[FirstNum].pDimm        = pDimm;
-      pFirstList[FirstNum].VolatileSize = Volatile;
-      if (PersistentMemType == PM_TYPE_APPDIRECT_NOT_INTERLEAVED) {
-        if (pMaxPMInterleaveSets == NULL || WithAppDirect < Limit) {
-          pFirstList[FirstNum].AppDirectSize = Free;
-          WithAppDirect++;
-        } else {
-          pFirstList[FirstNum].AppDirectSize = 0;
-          SetDimmObjStatus (pCommandStatus, pDimm, NVM_INTERLEAVE_SET_LIMIT_DROPPED);
-        }
+    pFirst[*pFirstNum].pDimm        = pDimm;
+    pFirst[*pFirstNum].VolatileSize = Volatile;
+    if (pRequest->PersistentMemType == PM_TYPE_APPDIRECT_NOT_INTERLEAVED) {
+      if (pMaxSets == NULL || *pWithAppDirect < Limit) {
+        pFirst[*pFirstNum].AppDirectSize = Free;
+        (*pWithAppDirect)++;
       } else {
-        pFirstList[FirstNum].AppDirectSize = Common;
-        if (Free > Common) {
-          if (pMaxPMInterleaveSets == NULL) {
-            pSecondList[SecondNum++] = { pDimm, Free - Common, 0 };
-          } else if (((*pMaxPMInterleaveSets >> 4) & 0xF) == 2) {
-            if (SecondNum + 1 < Limit) {
-              pSecondList[SecondNum++] = { pDimm, Free - Common, 0 };
-            } else {
-              SetDimmObjStatus (pCommandStatus, pDimm, NVM_INTERLEAVE_SET_LIMIT_DROPPED);
-            }
+        pFirst[*pFirstNum].AppDirectSize = 0;
+        SetDimmObjStatus (pCommandStatus, pDimm, NVM_INTERLEAVE_SET_LIMIT_DROPPED);
+      }
+    } else {
+      pFirst[*pFirstNum].AppDirectSize = Common;
+      if (Free > Common) {
+        if (pMaxSets == NULL) {
+          pSecond[(*pSecondNum)++] = { pDimm, Free - Common, 0 };
+        } else if (MAX_PM_INTERLEAVE_SETS_PER_MODULE (*pMaxSets) == INTERLEAVE_SETS_PER_MODULE_FOR_SECOND_PART) {
+          if (*pSecondNum + 1 < Limit) {
+            pSecond[(*pSecondNum)++] = { pDimm, Free - Common, 0 };
+          } else {
+            SetDimmObjStatus (pCommandStatus, pDimm, NVM_INTERLEAVE_SET_LIMIT_DROPPED);
           }
         }
       }
-      FirstNum++;
     }
+    (*pFirstNum)++;
+  }
+  return EFI_SUCCESS;
+}
 
-    // The reserve is a share of the modules that hold App Direct.
-    if (PersistentMemType == PM_TYPE_APPDIRECT_NOT_INTERLEAVED && pMaxPMInterleaveSets != NULL) {
-      for (UINT32 Index = 0; Index < WithAppDirect; Index++) {
-        ReservedBase += ppDimms[Index]->RawCapacity;
-      }
-    } else {
-      ReservedBase = Sum;
+/**
+  Takes the reserved percent of the modules' raw capacity from the App
+  Direct parts, the second list first. Without volatile memory what each
+  module cannot use anyway counts towards it.
+
+  @retval EFI_SUCCESS  Taken.
+  @retval others       It could not be taken (NVM_ERR_COMMAND_FAILED).
+**/
+static EFI_STATUS
+TakeReservedCapacity (
+  IN     DIMM                       **ppDimms,
+  IN     UINT32                     DimmsNum,
+  IN     UINT64                     Sum,
+  IN     UINT32                     WithAppDirect,
+  IN     const GOAL_SOCKET_REQUEST  *pRequest,
+  IN     UINT64                     AppDirectAlignment,
+  IN OUT GOAL_SOCKET_MAPPING        *pMapping,
+  IN OUT UINT32                     *pFirstNum,
+  IN OUT UINT32                     *pSecondNum,
+  IN OUT COMMAND_STATUS             *pCommandStatus
+  )
+{
+  EFI_STATUS  ReturnCode;
+  UINT64      Reserved;
+  UINT64      ReservedBase = 0;
+
+  // The reserve is a share of the modules that hold App Direct.
+  if (pRequest->PersistentMemType == PM_TYPE_APPDIRECT_NOT_INTERLEAVED && pRequest->pMaxPMInterleaveSets != NULL) {
+    for (UINT32 Index = 0; Index < WithAppDirect; Index++) {
+      ReservedBase += ppDimms[Index]->RawCapacity;
     }
-    Reserved = (ReservedBase / 100) * ReservedPercent + ((ReservedBase % 100) * ReservedPercent) / 100;
-    if (VolatileCapacity == 0) {
-      for (UINT32 Index = 0; Index < DimmsNum; Index++) {
-        UINT64  Unusable = ppDimms[Index]->RawCapacity % A;
-        Reserved = Reserved > Unusable ? Reserved - Unusable : 0;
-      }
-    }
-    if (Reserved != 0) {
-      ReturnCode = ReduceAppDirectCapacityPerReservedCapacity (&Reserved, pSecondList, &SecondNum, A);
-      if (!EFI_ERROR (ReturnCode) && Reserved != 0) {
-        ReturnCode = ReduceAppDirectCapacityPerReservedCapacity (&Reserved, pFirstList, &FirstNum, A);
-      }
-      if (EFI_ERROR (ReturnCode)) {
-        SetCmdStatus (pCommandStatus, NVM_ERR_COMMAND_FAILED);
-        return ReturnCode;
-      }
+  } else {
+    ReservedBase = Sum;
+  }
+  Reserved = (ReservedBase / 100) * pRequest->ReservedPercent +
+             ((ReservedBase % 100) * pRequest->ReservedPercent) / 100;
+  if (pRequest->VolatileCapacity == 0) {
+    for (UINT32 Index = 0; Index < DimmsNum; Index++) {
+      UINT64  Unusable = ppDimms[Index]->RawCapacity % AppDirectAlignment;
+      Reserved = Reserved > Unusable ? Reserved - Unusable : 0;
     }
   }
-
-  if (VolatileCapacity == 0 && Sum > 0 && FirstNum == 0) {
-    FillEntries (ppDimms, DimmsNum, A, FALSE, 0, pFirstList, &FirstNum);
+  if (Reserved == 0) {
+    return EFI_SUCCESS;
   }
-  if (FirstNum == 0) {
-    FillEntries (ppDimms, DimmsNum, 0, FALSE, 0, pFirstList, &FirstNum);
-  } else if (PersistentMemType == PM_TYPE_APPDIRECT_NOT_INTERLEAVED) {
-    pTemplates[0] = { 0, PM_TYPE_APPDIRECT_NOT_INTERLEAVED, 0 };
-    *pTemplatesNum = (*pTemplatesNum > 1) ? *pTemplatesNum : 1;
+  ReturnCode = ReduceAppDirectCapacityPerReservedCapacity (&Reserved, pMapping->pSecondList, pSecondNum,
+                                                           AppDirectAlignment);
+  if (!EFI_ERROR (ReturnCode) && Reserved != 0) {
+    ReturnCode = ReduceAppDirectCapacityPerReservedCapacity (&Reserved, pMapping->pFirstList, pFirstNum,
+                                                             AppDirectAlignment);
+  }
+  if (EFI_ERROR (ReturnCode)) {
+    SetCmdStatus (pCommandStatus, NVM_ERR_COMMAND_FAILED);
+  }
+  return ReturnCode;
+}
+
+/**
+  The templates of the goals that the lists make; a first list that the
+  reserve emptied is refilled with entries of no App Direct (one alignment
+  each without volatile memory).
+**/
+static VOID
+SetAppDirectTemplates (
+  IN     DIMM                       **ppDimms,
+  IN     UINT32                     DimmsNum,
+  IN     UINT64                     Sum,
+  IN     const GOAL_SOCKET_REQUEST  *pRequest,
+  IN     UINT64                     AppDirectAlignment,
+  IN     UINT32                     SecondNum,
+  IN OUT UINT32                     *pFirstNum,
+  IN OUT GOAL_SOCKET_MAPPING        *pMapping
+  )
+{
+  REGION_GOAL_TEMPLATE  *pTemplates = pMapping->pTemplates;
+
+  if (pRequest->VolatileCapacity == 0 && Sum > 0 && *pFirstNum == 0) {
+    FillEntries (ppDimms, DimmsNum, AppDirectAlignment, FALSE, 0, pMapping->pFirstList, pFirstNum);
+  }
+  if (*pFirstNum == 0) {
+    FillEntries (ppDimms, DimmsNum, 0, FALSE, 0, pMapping->pFirstList, pFirstNum);
+  } else if (pRequest->PersistentMemType == PM_TYPE_APPDIRECT_NOT_INTERLEAVED) {
+    pTemplates[0]          = { 0, PM_TYPE_APPDIRECT_NOT_INTERLEAVED, 0 };
+    pMapping->TemplatesNum = (pMapping->TemplatesNum > 1) ? pMapping->TemplatesNum : 1;
   } else {
     pTemplates[0] = { 0, PM_TYPE_APPDIRECT, 0 };
     if (SecondNum > 0) {
-      pTemplates[1] = { 0, PM_TYPE_APPDIRECT_NOT_INTERLEAVED, 1 };
-      *pTemplatesNum = 2;
-    } else if (*pTemplatesNum < 1) {
-      *pTemplatesNum = 1;
+      pTemplates[1]          = { 0, PM_TYPE_APPDIRECT_NOT_INTERLEAVED, 1 };
+      pMapping->TemplatesNum = 2;
+    } else if (pMapping->TemplatesNum < 1) {
+      pMapping->TemplatesNum = 1;
     }
   }
-  *pFirstListNum  = FirstNum;
-  *pSecondListNum = SecondNum;
-  Mapped = DimmsNum * Volatile;
+}
 
-MemoryModeCheck:
-  if (VolatileCapacity > 0) {
+/// The App Direct mapping of a type 1 or 2 request beside Volatile per module; the counts are set only on success.
+static EFI_STATUS
+MapAppDirectParts (
+  IN     DIMM                       **ppDimms,
+  IN     UINT32                     DimmsNum,
+  IN     UINT64                     Sum,
+  IN     UINT64                     Volatile,
+  IN     const GOAL_SOCKET_REQUEST  *pRequest,
+  IN     UINT64                     AppDirectAlignment,
+  IN OUT GOAL_SOCKET_MAPPING        *pMapping,
+  IN OUT COMMAND_STATUS             *pCommandStatus
+  )
+{
+  EFI_STATUS  ReturnCode;
+  UINT32      FirstNum;
+  UINT32      SecondNum;
+  UINT32      WithAppDirect;
+
+  ReturnCode = ListAppDirectParts (ppDimms, DimmsNum, Volatile, pRequest, AppDirectAlignment, pMapping, &FirstNum,
+                                   &SecondNum, &WithAppDirect, pCommandStatus);
+  if (EFI_ERROR (ReturnCode)) {
+    return ReturnCode;
+  }
+  ReturnCode = TakeReservedCapacity (ppDimms, DimmsNum, Sum, WithAppDirect, pRequest, AppDirectAlignment, pMapping,
+                                     &FirstNum, &SecondNum, pCommandStatus);
+  if (EFI_ERROR (ReturnCode)) {
+    return ReturnCode;
+  }
+  SetAppDirectTemplates (ppDimms, DimmsNum, Sum, pRequest, AppDirectAlignment, SecondNum, &FirstNum, pMapping);
+  pMapping->FirstListNum  = FirstNum;
+  pMapping->SecondListNum = SecondNum;
+  return EFI_SUCCESS;
+}
+
+/**
+  A request with volatile memory needs memory mode: where the platform
+  allows it the DDR pairing check marks the modules it cannot use, else
+  the volatile part is unusable (NVM_ERR_MEMORY_MODE_CAPACITY_UNUSABLE).
+  Receives the volatile bytes mapped (0 without volatile memory).
+**/
+static EFI_STATUS
+CheckMemoryModeUse (
+  IN     DIMM                       **ppDimms,
+  IN     UINT32                     DimmsNum,
+  IN     const GOAL_SOCKET_REQUEST  *pRequest,
+  IN     GOAL_DDR_PAIRING_CHECK     pDdrPairingCheck OPTIONAL,
+  IN     UINT64                     Mapped,
+  IN OUT GOAL_SOCKET_MAPPING        *pMapping,
+  IN OUT COMMAND_STATUS             *pCommandStatus
+  )
+{
+  EFI_STATUS  ReturnCode;
+
+  if (pRequest->VolatileCapacity > 0) {
     if (gPlatformTables.IsMemoryModeAllowed) {
       if (pDdrPairingCheck != NULL) {
         ReturnCode = pDdrPairingCheck (ppDimms, DimmsNum, pCommandStatus);
@@ -719,8 +824,69 @@ MemoryModeCheck:
   } else {
     Mapped = 0;
   }
-  if (pVolatileSizeActual != NULL) {
-    *pVolatileSizeActual = Mapped;
-  }
+  pMapping->VolatileSizeActual = Mapped;
   return EFI_SUCCESS;
+}
+
+EFI_STATUS
+MapRequestToActualRegionGoalTemplates (
+  IN     DIMM                       **ppDimms,
+  IN     UINT32                     DimmsNum,
+  IN     const GOAL_SOCKET_REQUEST  *pRequest,
+  IN     const GOAL_ALIGNMENTS      *pAlignments,
+  IN     GOAL_DDR_PAIRING_CHECK     pDdrPairingCheck OPTIONAL,
+  IN OUT GOAL_SOCKET_MAPPING        *pMapping,
+  IN OUT COMMAND_STATUS             *pCommandStatus
+  )
+{
+  EFI_STATUS  ReturnCode;
+  UINT64      Sum      = 0;
+  UINT64      Smallest = MAX_UINT64;
+  UINT64      Volatile = 0;
+  UINT64      Mapped;
+
+  if (!IsMapRequestValid (ppDimms, DimmsNum, pRequest, pAlignments, pMapping, pCommandStatus)) {
+    return EFI_INVALID_PARAMETER;
+  }
+  for (UINT32 Index = 0; Index < DimmsNum; Index++) {
+    Sum += ppDimms[Index]->RawCapacity;
+    if (ppDimms[Index]->RawCapacity < Smallest) {
+      Smallest = ppDimms[Index]->RawCapacity;
+    }
+  }
+  pMapping->FirstListNum  = 0;
+  pMapping->SecondListNum = 0;
+
+  if (pRequest->VolatileCapacity >= Sum) {
+    // All of it volatile.
+    FillEntries (ppDimms, DimmsNum, 0, TRUE, 0, pMapping->pFirstList, &pMapping->FirstListNum);
+    Mapped = Sum;
+  } else {
+    ReturnCode = CalculateAlignedVolatileCapacity (Smallest, pRequest->VolatileCapacity / DimmsNum, pAlignments,
+                                                   &Volatile);
+    if (EFI_ERROR (ReturnCode)) {
+      return ReturnCode;
+    }
+    if (pRequest->VolatileCapacity > 0 && pRequest->PersistentMemType == PM_TYPE_NONE) {
+      FillEntries (ppDimms, DimmsNum, 0, FALSE, Volatile, pMapping->pFirstList, &pMapping->FirstListNum);
+      Mapped = DimmsNum * Volatile;
+    } else {
+      ReturnCode = LeavePersistentRoom (Smallest, pAlignments, &Volatile, pCommandStatus);
+      if (EFI_ERROR (ReturnCode)) {
+        return ReturnCode;
+      }
+      if (pRequest->PersistentMemType == PM_TYPE_NONE) {
+        FillEntries (ppDimms, DimmsNum, 0, FALSE, 0, pMapping->pFirstList, &pMapping->FirstListNum);
+        Mapped = 0;
+      } else {
+        ReturnCode = MapAppDirectParts (ppDimms, DimmsNum, Sum, Volatile, pRequest, pAlignments->AppDirectAlignment,
+                                        pMapping, pCommandStatus);
+        if (EFI_ERROR (ReturnCode)) {
+          return ReturnCode;
+        }
+        Mapped = DimmsNum * Volatile;
+      }
+    }
+  }
+  return CheckMemoryModeUse (ppDimms, DimmsNum, pRequest, pDdrPairingCheck, Mapped, pMapping, pCommandStatus);
 }

@@ -13,7 +13,7 @@
 #include <Base.h>
 #include <common/CommandStatus.h>
 #include <core/Dimm.h>
-#include <driver/NvmDimmConfig.h>
+#include <core/DriverPreferencesRecord.h>
 
 /// Entries of one per-module list, and modules of one request.
 #define MAX_GOAL_DIMMS  128
@@ -56,6 +56,36 @@ typedef struct {
   UINT64  VolatileAlignment;
   UINT64  AppDirectAlignment;
 } GOAL_ALIGNMENTS;
+
+/// What a request asks of one socket.
+typedef struct {
+  /// PM_TYPE_APPDIRECT, PM_TYPE_APPDIRECT_NOT_INTERLEAVED or PM_TYPE_NONE.
+  UINT8         PersistentMemType;
+  /// The socket's volatile bytes.
+  UINT64        VolatileCapacity;
+  /// Percent of raw capacity to keep back (0 to 100).
+  UINT32        ReservedPercent;
+  /// The limit of interleave sets (RetrieveMaxPMInterleaveSets), or NULL for none.
+  const UINT16  *pMaxPMInterleaveSets;
+} GOAL_SOCKET_REQUEST;
+
+/// One socket's mapping: the two per-module lists, the templates of their goals and the volatile bytes.
+typedef struct {
+  /// First App Direct part and volatile size per module.
+  REGION_GOAL_PER_DIMM  *pFirstList;
+  /// Room of pFirstList in; entries out.
+  UINT32                FirstListNum;
+  /// Second App Direct part of interleaved requests.
+  REGION_GOAL_PER_DIMM  *pSecondList;
+  /// Room of pSecondList in; entries out.
+  UINT32                SecondListNum;
+  /// MAX_GOAL_TEMPLATES templates.
+  REGION_GOAL_TEMPLATE  *pTemplates;
+  /// Templates so far in; at least those needed out.
+  UINT32                TemplatesNum;
+  /// Volatile bytes mapped.
+  UINT64                VolatileSizeActual;
+} GOAL_SOCKET_MAPPING;
 
 /**
   Marks modules that memory mode cannot use (the driver's
@@ -228,22 +258,15 @@ ReduceVolatileCapacityPerReservedCapacity (
   Turns one socket's share of a request into per-module sizes and the
   templates of its goals.
 
-  @param[in]     ppDimms              The socket's targets.
-  @param[in]     DimmsNum             Their number (1 to MAX_GOAL_DIMMS).
-  @param[out]    pFirstList           First App Direct part and volatile size per module.
-  @param[in,out] pFirstListNum        Room of pFirstList in; entries out.
-  @param[out]    pSecondList          Second App Direct part of interleaved requests.
-  @param[in,out] pSecondListNum       Room of pSecondList in; entries out.
-  @param[in]     PersistentMemType    1, 2 or 4.
-  @param[in]     VolatileCapacity     The socket's volatile bytes.
-  @param[in]     ReservedPercent      Percent of raw capacity to keep back (0 to 100).
-  @param[in]     pMaxPMInterleaveSets The die's interleave-set limit, or NULL for none.
-  @param[out]    pVolatileSizeActual  Volatile bytes mapped, or NULL.
-  @param[in,out] pTemplates           MAX_GOAL_TEMPLATES templates.
-  @param[in,out] pTemplatesNum        Templates so far; at least those needed out.
-  @param[in]     pAlignments          The driver's alignments.
-  @param[in]     pDdrPairingCheck     Marks modules without DDR, or NULL.
-  @param[in,out] pCommandStatus       Receives the codes.
+  @param[in]     ppDimms           The socket's targets.
+  @param[in]     DimmsNum          Their number (1 to MAX_GOAL_DIMMS).
+  @param[in]     pRequest          What the request asks of the socket.
+  @param[in]     pAlignments       The driver's alignments.
+  @param[in]     pDdrPairingCheck  Marks modules without DDR, or NULL.
+  @param[in,out] pMapping          Lists with room for DimmsNum entries each
+                                   and the templates in; the mapping out
+                                   (VolatileSizeActual only on success).
+  @param[in,out] pCommandStatus    Receives the codes.
 
   @retval EFI_SUCCESS            Mapped.
   @retval EFI_INVALID_PARAMETER  A NULL argument, a list without room, or a
@@ -253,22 +276,13 @@ ReduceVolatileCapacityPerReservedCapacity (
 **/
 EFI_STATUS
 MapRequestToActualRegionGoalTemplates (
-  IN     DIMM                    **ppDimms,
-  IN     UINT32                  DimmsNum,
-  OUT    REGION_GOAL_PER_DIMM    *pFirstList,
-  IN OUT UINT32                  *pFirstListNum,
-  OUT    REGION_GOAL_PER_DIMM    *pSecondList,
-  IN OUT UINT32                  *pSecondListNum,
-  IN     UINT8                   PersistentMemType,
-  IN     UINT64                  VolatileCapacity,
-  IN     UINT32                  ReservedPercent,
-  IN     const UINT16            *pMaxPMInterleaveSets OPTIONAL,
-  OUT    UINT64                  *pVolatileSizeActual OPTIONAL,
-  IN OUT REGION_GOAL_TEMPLATE    *pTemplates,
-  IN OUT UINT32                  *pTemplatesNum,
-  IN     const GOAL_ALIGNMENTS   *pAlignments,
-  IN     GOAL_DDR_PAIRING_CHECK  pDdrPairingCheck OPTIONAL,
-  IN OUT COMMAND_STATUS          *pCommandStatus
+  IN     DIMM                       **ppDimms,
+  IN     UINT32                     DimmsNum,
+  IN     const GOAL_SOCKET_REQUEST  *pRequest,
+  IN     const GOAL_ALIGNMENTS      *pAlignments,
+  IN     GOAL_DDR_PAIRING_CHECK     pDdrPairingCheck OPTIONAL,
+  IN OUT GOAL_SOCKET_MAPPING        *pMapping,
+  IN OUT COMMAND_STATUS             *pCommandStatus
   );
 
 /**

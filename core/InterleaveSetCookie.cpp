@@ -7,11 +7,11 @@
 #include <core/InterleaveSets.h>
 
 #include <Library/BaseLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <common/Utility.h>
 #include <core/AcpiParsing.h>
 #include <core/LabelStorage.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 #pragma pack(push, 1)
 /// One member's cookie input for labels of version 1.2.

@@ -6,11 +6,10 @@
 #include <core/InterleaveSets.h>
 
 #include <Library/BaseLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <common/Utility.h>
-#include <core/NamespaceCapacity.h>
 #include <core/SecurityState.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 /// Security-state reads of the health check wait no longer than this.
 #define HEALTH_SECURITY_TIMEOUT  0
@@ -212,68 +211,6 @@ DetermineRegionHealth (
     *pHealth = REGION_HEALTH_ERROR;
   } else if (pIS->State > IS_STATE_INIT_FAILURE) {
     *pHealth = REGION_HEALTH_UNKNOWN;
-  }
-  return EFI_SUCCESS;
-}
-
-EFI_STATUS
-GetFreeRegionCapacity (
-  IN  INTERLEAVE_SET  *pIS,
-  OUT UINT64          *pFreeCapacity
-  )
-{
-  LIST_ENTRY  *pNode;
-  UINT64      Used = 0;
-  UINT64      NamespaceUsed;
-
-  if (pIS == NULL || pFreeCapacity == NULL) {
-    return EFI_INVALID_PARAMETER;
-  }
-  LIST_FOR_EACH (pNode, &pIS->AppDirectNamespaceList) {
-    NamespaceUsed = GetNamespaceUsedCapacity (NAMESPACE_FROM_IS_NODE (pNode));
-    // Sizes from labels: a sum past 64 bits leaves nothing free.
-    Used = NamespaceUsed > MAX_UINT64 - Used ? MAX_UINT64 : Used + NamespaceUsed;
-  }
-  *pFreeCapacity = Used < pIS->Size ? pIS->Size - Used : 0;
-  return EFI_SUCCESS;
-}
-
-EFI_STATUS
-GetNamespaceSizeLimitsInIS (
-  IN  INTERLEAVE_SET  *pIS,
-  IN  UINT64          NamespaceAlignment,
-  OUT UINT64          *pMinSize,
-  OUT UINT64          *pMaxSize
-  )
-{
-  MEMMAP_RANGE  Largest;
-  UINT32        Count = 0;
-  EFI_STATUS    ReturnCode;
-
-  if (pIS == NULL || pMinSize == NULL || pMaxSize == NULL) {
-    return EFI_INVALID_PARAMETER;
-  }
-  *pMinSize = 0;
-  *pMaxSize = 0;
-  ReturnCode = GetListSize (&pIS->DimmRegionList, &Count);
-  if (EFI_ERROR (ReturnCode) || Count == 0) {
-    return ReturnCode;
-  }
-  ReturnCode = FindADMemmapRangeInIS (pIS, NAMESPACE_SIZE_LARGEST, &Largest);
-  if (ReturnCode == EFI_NOT_FOUND) {
-    Largest.RangeLength = 0;
-  } else if (EFI_ERROR (ReturnCode)) {
-    return ReturnCode;
-  }
-  // Sizes from a module: products that do not fit give no namespace.
-  if (NamespaceAlignment > MAX_UINT64 / Count || Largest.RangeLength > MAX_UINT64 / Count) {
-    return EFI_SUCCESS;
-  }
-  *pMinSize = Count * NamespaceAlignment;
-  *pMaxSize = Count * Largest.RangeLength;
-  if (*pMaxSize < *pMinSize) {
-    *pMinSize = 0;
-    *pMaxSize = 0;
   }
   return EFI_SUCCESS;
 }

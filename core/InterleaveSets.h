@@ -189,43 +189,6 @@ DetermineRegionHealth (
   );
 
 /**
-  The set's size less the used capacity of the namespaces in its
-  AppDirectNamespaceList, never below 0.
-
-  @retval EFI_SUCCESS            *pFreeCapacity holds it.
-  @retval EFI_INVALID_PARAMETER  A NULL argument.
-**/
-EFI_STATUS
-GetFreeRegionCapacity (
-  IN  INTERLEAVE_SET  *pIS,
-  OUT UINT64          *pFreeCapacity
-  );
-
-/**
-  The smallest and largest App Direct namespace a set can take: the members
-  times the namespace alignment, and the members times the largest free App
-  Direct range they have in common at the same addresses (0 when there is
-  none); both 0 when the largest would be below the smallest, for a set
-  without members, and when the products do not fit 64 bits.
-
-  @param[in]  pIS                 The set.
-  @param[in]  NamespaceAlignment  Step and minimum of a namespace per member.
-  @param[out] pMinSize            Receives the smallest size.
-  @param[out] pMaxSize            Receives the largest size.
-
-  @retval EFI_SUCCESS            *pMinSize and *pMaxSize hold them.
-  @retval EFI_INVALID_PARAMETER  A NULL argument, or a member without a module.
-  @retval others                 A member's free ranges could not be listed.
-**/
-EFI_STATUS
-GetNamespaceSizeLimitsInIS (
-  IN  INTERLEAVE_SET  *pIS,
-  IN  UINT64          NamespaceAlignment,
-  OUT UINT64          *pMinSize,
-  OUT UINT64          *pMaxSize
-  );
-
-/**
   Finds the NFIT address range that holds every region of the set at its
   module's persistent start plus its offset, with its size, and sets each
   region's SpaRegionOffset.

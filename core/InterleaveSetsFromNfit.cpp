@@ -6,10 +6,10 @@
 #include <core/InterleaveSets.h>
 
 #include <Library/BaseLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <common/Utility.h>
 #include <core/AcpiParsing.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 static const EFI_GUID  gPmRegionGuid = NFIT_SPA_TYPE_PM_GUID;
 

@@ -7,10 +7,10 @@
 #include <core/InterleaveSets.h>
 
 #include <Library/BaseLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <common/ModuleChecks.h>
 #include <core/PcdLayout.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 /// TRUE when a set of the list with that index already holds a part of a module with that serial number.
 static BOOLEAN

@@ -4,6 +4,7 @@
 
 #include <core/MemoryCapacities.h>
 
+#include <Library/MemoryAllocationLib.h>
 #include <common/PbrRecords.h>
 #include <core/AcpiHeader.h>
 #include <core/Dimm.h>
@@ -14,7 +15,6 @@
 #include <os/Os.h>
 #include <shim/DebugLog.h>
 #include <shim/PbrMode.h>
-#include <shim/Pool.h>
 
 //
 // Revision-1 PMTT: the table's fixed part and the fixed steps of its nodes.

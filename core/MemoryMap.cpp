@@ -5,9 +5,9 @@
 #include <core/MemoryMap.h>
 
 #include <Library/BaseLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <core/PlatformCapabilities.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 /// The persistent capacity usable in App Direct comes in whole GiB.
 #define RESERVED_CAPACITY_ALIGNMENT_MASK  (SIZE_1GB - 1)

@@ -1,7 +1,8 @@
 /** @file
   Placing an App Direct namespace and writing its labels: the rounding of a
   requested capacity, the free range every member of an interleave set has
-  at the same device physical addresses, the parts of a new record, its id,
+  at the same device physical addresses, what of a set the namespaces leave
+  free and the sizes a new one can take, the parts of a new record, its id,
   its labels, and the insertion, rewrite and removal of labels in a
   module's label storage area.
 
@@ -33,6 +34,43 @@
 
 /// FindADMemmapRangeInIS: the largest common free range.
 #define NAMESPACE_SIZE_LARGEST  MAX_UINT64
+
+/**
+  The set's size less the used capacity of the namespaces in its
+  AppDirectNamespaceList, never below 0.
+
+  @retval EFI_SUCCESS            *pFreeCapacity holds it.
+  @retval EFI_INVALID_PARAMETER  A NULL argument.
+**/
+EFI_STATUS
+GetFreeRegionCapacity (
+  IN  INTERLEAVE_SET  *pIS,
+  OUT UINT64          *pFreeCapacity
+  );
+
+/**
+  The smallest and largest App Direct namespace a set can take: the members
+  times the namespace alignment, and the members times the largest free App
+  Direct range they have in common at the same addresses (0 when there is
+  none); both 0 when the largest would be below the smallest, for a set
+  without members, and when the products do not fit 64 bits.
+
+  @param[in]  pIS                 The set.
+  @param[in]  NamespaceAlignment  Step and minimum of a namespace per member.
+  @param[out] pMinSize            Receives the smallest size.
+  @param[out] pMaxSize            Receives the largest size.
+
+  @retval EFI_SUCCESS            *pMinSize and *pMaxSize hold them.
+  @retval EFI_INVALID_PARAMETER  A NULL argument, or a member without a module.
+  @retval others                 A member's free ranges could not be listed.
+**/
+EFI_STATUS
+GetNamespaceSizeLimitsInIS (
+  IN  INTERLEAVE_SET  *pIS,
+  IN  UINT64          NamespaceAlignment,
+  OUT UINT64          *pMinSize,
+  OUT UINT64          *pMaxSize
+  );
 
 /**
   Rounds a capacity so that each region's share is a multiple of the step

@@ -5,9 +5,9 @@
 #include <core/Namespace.h>
 
 #include <Library/BaseLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <core/DimmList.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 NAMESPACE *
 GetNamespaceById (

@@ -7,17 +7,17 @@
 #include <core/Namespace.h>
 
 #include <Library/BaseLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <common/Utility.h>
 #include <core/AcpiParsing.h>
 #include <core/DimmList.h>
 #include <core/DimmMemmapLayout.h>
-#include <core/FwCmd.h>
+#include <core/FwCmdTransport.h>
 #include <core/LabelStorage.h>
 #include <core/NamespaceBlockAccess.h>
 #include <core/PlatformTables.h>
 #include <core/SecurityState.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 const EFI_GUID  gNfitPmRangeTypeGuid = NFIT_PM_RANGE_TYPE_GUID;
 const EFI_GUID  gBttAbstractionGuid  = BTT_ABSTRACTION_GUID;

@@ -7,6 +7,7 @@
 
 #include <core/PcdLayout.h>
 
+#include <Library/MemoryAllocationLib.h>
 #include <common/PlatformDimmConfig.h>
 #include <common/PlatformIds.h>
 #include <common/Utility.h>
@@ -16,7 +17,6 @@
 #include <core/PlatformTables.h>
 #include <core/RegionGoal.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 //
 // The generated header's identity.

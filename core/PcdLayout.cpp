@@ -6,8 +6,8 @@
 
 #include <core/PcdLayout.h>
 
+#include <Library/MemoryAllocationLib.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 /// What tells one kind of table from the others, and its messages.
 typedef struct {

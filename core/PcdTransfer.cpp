@@ -5,10 +5,10 @@
 
 #include <core/PcdTransfer.h>
 
-#include <core/FwCmd.h>
+#include <Library/MemoryAllocationLib.h>
 #include <core/FwCmdBuilder.h>
+#include <core/FwCmdTransport.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 UINT32  gPcdCacheEnabled = 1;
 

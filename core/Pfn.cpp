@@ -4,8 +4,8 @@
 
 #include <core/Pfn.h>
 
+#include <Library/MemoryAllocationLib.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 EFI_STATUS
 PfnInit (

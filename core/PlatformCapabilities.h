@@ -2,8 +2,8 @@
   What the platform firmware allows, read from the parsed PCAT and PMTT of
   the running binding (gPlatformTables): memory modes, configuration-change
   support, interleave capabilities, DDR cache, per-socket limits, cross-tile
-  caching and the processor topology; and whether the module population
-  allows memory mode.
+  caching and the processor topology. Whether the module population allows
+  memory mode is core/PmttMemoryMode.h.
 
   A missing table or sub-table is reported by status, never by a default
   value, except for the PMTT topology.
@@ -21,6 +21,14 @@
 #define VOLATILE_MODE_1LM         0
 #define VOLATILE_MODE_2LM         1
 #define VOLATILE_MODE_1LM_2LM     2
+
+//
+// The two nibbles of the limit of persistent interleave sets (RetrieveMaxPMInterleaveSets).
+//
+/// Bits 3-0: interleave sets per processor die.
+#define MAX_PM_INTERLEAVE_SETS_PER_DIE(Limit)     ((UINT32)(Limit) & 0xFu)
+/// Bits 7-4: interleave sets per persistent-memory module.
+#define MAX_PM_INTERLEAVE_SETS_PER_MODULE(Limit)  (((UINT32)(Limit) >> 4) & 0xFu)
 
 /// Memory controllers per die and channels per controller without a parsed PMTT.
 #define DEFAULT_IMCS_PER_DIE      2
@@ -72,26 +80,8 @@ EFI_STATUS CheckIsCrossTileCachingSupported (OUT BOOLEAN *pIsSupported);
 EFI_STATUS CheckIsNonPorCrossTileSupportedConfig (OUT BOOLEAN *pIsNonPorCrossTileSupportedConfig);
 
 /**
-  Whether the module population that a raw PMTT shows allows memory mode:
-  every memory controller with DDR also has persistent memory (revision 1),
-  or the DDR modules pair with persistent ones as the platform's caching
-  needs (revision 2, read from the parsed PMTT of gPlatformTables).
-
-  @param[in] pPmtt      The raw PMTT, or NULL.
-  @param[in] PmttSize   Its size in bytes.
-
-  @retval TRUE   Allowed.
-  @retval FALSE  Not allowed, or no table, a bad checksum, a truncated table,
-                 a corrupt node, or another revision.
-**/
-BOOLEAN
-CheckIsMemoryModeAllowed (
-  IN const VOID  *pPmtt OPTIONAL,
-  IN UINT32      PmttSize
-  );
-
-/**
-  The maximum number of persistent interleave sets (PCAT 0x11-0x32).
+  The maximum number of persistent interleave sets (PCAT 0x11-0x32), per die
+  and per module (MAX_PM_INTERLEAVE_SETS_PER_DIE, _PER_MODULE).
 
   @retval EFI_SUCCESS            *pMaxPMInterleaveSets holds it.
   @retval EFI_INVALID_PARAMETER  The argument is NULL.
@@ -121,6 +111,15 @@ EFI_STATUS
 RetrieveInterleaveSetMap (
   OUT UINT32  **ppInterleaveMap,
   OUT UINT32  *pInterleaveMapListLength
+  );
+
+/**
+  The channel-ways code of a member count (1, 2, 3, 4, 6, 8, 12, 16, 24
+  members); 0 for any other count.
+**/
+UINT16
+GetChannelWaysCodeForDimmsNum (
+  IN UINT32  DimmsNum
   );
 
 /**

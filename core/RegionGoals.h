@@ -17,9 +17,9 @@
 #include <Base.h>
 #include <common/CommandStatus.h>
 #include <core/Dimm.h>
+#include <core/DriverPreferencesRecord.h>
 #include <core/GoalRequest.h>
 #include <core/RegionGoal.h>
-#include <driver/NvmDimmConfig.h>
 
 /// Distinct goals that all modules together can hold.
 #define MAX_REGION_GOALS  256
@@ -45,15 +45,6 @@ typedef struct {
   UINT32        AlignmentExponent;
   UINT8         PcatRevision;
 } GOAL_INTERLEAVE_FORMATS;
-
-/**
-  The channel-ways code of a member count (1, 2, 3, 4, 6, 8, 12, 16, 24
-  members); 0 for any other count.
-**/
-UINT16
-GetChannelWaysCodeForDimmsNum (
-  IN UINT32  DimmsNum
-  );
 
 /**
   The candidates whose channel position is a bit of Map, provided that they

@@ -4,9 +4,9 @@
 
 #include <core/SecurityState.h>
 #include <core/Dimm.h>
-#include <core/FwCmd.h>
+#include <core/FwCmdTransport.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
+#include <Library/MemoryAllocationLib.h>
 
 // The failure of a security command: the firmware's status when it gave
 // one, else the transport's.

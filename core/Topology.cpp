@@ -4,9 +4,9 @@
 
 #include <core/Topology.h>
 
+#include <Library/MemoryAllocationLib.h>
 #include <core/PlatformCapabilities.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 /// The maps of two controllers of three channels: six, four, three and two positions.
 static const UINT32  mDefaultInterleaveSetMaps[] = {

@@ -3,7 +3,7 @@
   transport; each valid value is read once per process.
 **/
 
-#include <core/FwCmd.h>
+#include <core/FwCmdTransport.h>
 #include <shim/Preferences.h>
 
 typedef struct {

@@ -7,10 +7,11 @@
 #include <common/ModuleChecks.h>
 
 #include <Library/BaseLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <common/Sensors.h>
 #include <core/DimmInventory.h>
-#include <core/FwCmd.h>
-#include <core/FwCmds.h>
+#include <core/FwCmdTransport.h>
+#include <core/MailboxCommands.h>
 #include <core/Namespace.h>
 #include <core/PcdLayout.h>
 #include <core/SecurityState.h>
@@ -19,7 +20,6 @@
 #include <driver/NvmDimmConfig.h>
 #include <shim/AcpiTables.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 //
 // Offsets in the SMBIOS memory-device structure (type 17).

@@ -7,13 +7,13 @@
 
 #include <driver/DimmListOps.h>
 
+#include <Library/MemoryAllocationLib.h>
 #include <common/Sensors.h>
 #include <common/Utility.h>
 #include <driver/DimmInfo.h>
 #include <driver/NvmDimmDriver.h>
 #include <shim/Console.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 /// The driver's module list; NULL when there is no driver data.
 static LIST_ENTRY *

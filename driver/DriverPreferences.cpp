@@ -5,15 +5,15 @@
 #include <driver/DriverPreferences.h>
 
 #include <Library/BaseLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <core/DimmInventory.h>
-#include <core/FwCmd.h>
-#include <core/FwCmds.h>
+#include <core/FwCmdTransport.h>
 #include <core/GoalRequest.h>
+#include <core/MailboxCommands.h>
 #include <driver/NvmDimmDriver.h>
 #include <driver/TargetDimms.h>
 #include <shim/ConfigFile.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 #include <shim/Preferences.h>
 
 #define CHANNEL_INTERLEAVE_SIZE_KEY  u"CHANNEL_INTERLEAVE_SIZE"

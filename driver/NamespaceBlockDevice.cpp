@@ -6,13 +6,13 @@
 
 #include <Library/BaseLib.h>
 #include <Library/DevicePathLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <Protocol/DevicePath.h>
 #include <core/NamespaceBlockAccess.h>
 #include <driver/NvmDimmDriver.h>
 #include <shim/BootServices.h>
 #include <shim/DebugLog.h>
 #include <shim/Format.h>
-#include <shim/Pool.h>
 
 #pragma pack(push, 1)
 typedef struct {

@@ -5,9 +5,9 @@
 #include <driver/NamespaceOps.h>
 
 #include <Library/BaseLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <core/Namespace.h>
 #include <driver/NvmDimmDriver.h>
-#include <shim/Pool.h>
 
 /// The listing record of one namespace.
 static VOID

@@ -24,8 +24,9 @@
 #include <common/CommandStatus.h>
 #include <common/NvmRecords.h>
 #include <core/AcpiHeader.h>
+#include <core/DriverPreferencesRecord.h>
 #include <core/FwCmdRecord.h>
-#include <core/FwCmds.h>
+#include <core/MailboxCommands.h>
 #include <core/ParsedAcpiTables.h>
 #include <core/TransportAttribs.h>
 
@@ -50,20 +51,6 @@ typedef struct _SOCKET_SKU_INFO              SOCKET_SKU_INFO;
 typedef struct _TOPOLOGY_DIMM_INFO           TOPOLOGY_DIMM_INFO;
 typedef struct _DIMM_PCD_INFO                DIMM_PCD_INFO;
 typedef struct _COMMAND_ACCESS_POLICY_ENTRY  COMMAND_ACCESS_POLICY_ENTRY;
-
-/**
-  The driver's App Direct interleave preferences. The two sizes are both 0
-  (the platform's recommendation) or both one of the size codes 0x01 (64B),
-  0x02 (128B), 0x04 (256B), 0x40 (4KB), 0x80 (1GB).
-**/
-typedef struct {
-  UINT8  ImcInterleaving;
-  UINT8  ChannelInterleaving;
-  /// 1 once a consistent pair was read.
-  UINT8  PreferencesLoaded;
-} DRIVER_PREFERENCES;
-
-static_assert (sizeof (DRIVER_PREFERENCES) == 3, "iMC size, channel size, loaded");
 
 /// The answer of the FIPS-mode query.
 typedef struct {
@@ -994,8 +981,6 @@ struct _NVMDIMM_CONFIG_PROTOCOL {
   NVMDIMM_GET_COMMAND_EFFECT_LOG                  GetCommandEffectLog;                 // 54
   NVMDIMM_GET_FIPS_MODE                           GetFIPSMode;                         // 55
 };
-
-#define NVMDIMM_CONFIG_SLOT_OFFSET(Slot)  (sizeof (UINT64) + (Slot) * sizeof (VOID *))
 
 static_assert (OFFSET_OF (NVMDIMM_CONFIG_PROTOCOL, GetDimmCount) == NVMDIMM_CONFIG_SLOT_OFFSET (0), "slot 0");
 static_assert (OFFSET_OF (NVMDIMM_CONFIG_PROTOCOL, GetDriverApiVersion) == NVMDIMM_CONFIG_SLOT_OFFSET (22), "slot 22");

@@ -7,6 +7,7 @@
 
 #include <Library/BaseLib.h>
 #include <Library/DevicePathLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <common/Pbr.h>
 #include <common/ProtocolUtility.h>
 #include <common/Utility.h>
@@ -20,7 +21,6 @@
 #include <shim/AcpiTables.h>
 #include <shim/BootServices.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 /// The device-path node of a module: its NFIT device handle.
 #define NVDIMM_DEVICE_PATH_TYPE     0x02

@@ -6,11 +6,12 @@
 #include <driver/RegionOps.h>
 
 #include <Library/BaseLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <common/Utility.h>
 #include <core/Namespace.h>
+#include <core/NamespaceCapacity.h>
 #include <driver/NvmDimmDriver.h>
 #include <shim/DebugLog.h>
-#include <shim/Pool.h>
 
 EFI_STATUS
 GetRegionList (

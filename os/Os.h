@@ -6,9 +6,12 @@
   - the files in os/ itself: logic of our own, the same on every system: the
     pass-through framing and its large-payload sequence, the firmware-table
     fetch and the SMBIOS cache, the operating-system name and edition tables,
-    the bounded ASCII string helpers, OsParseDecimalU16, OsMakeDirs.
+    the bounded ASCII string helpers, OsParseDecimalU16, OsMakeDirs, the
+    chunked descriptor reads and writes.
   - the files in os/linux/ and os/windows/: each system's services (registry,
-    mutex, administrator check, identity, host name, sleep, directories).
+    mutex, administrator check, identity, host name, sleep, directories,
+    owner-only directories and private files, descriptor I/O, hidden console
+    input).
   - the platform: the module device (OsDeviceIoctl), the firmware tables
     (OsGetSystemFirmwareTable) and the driver version (OsGetDriverVersion).
     os/windows/platform/ calls the Win32 device, firmware-table and
@@ -27,8 +30,8 @@
   platform's OsDeviceIoctl and OsGetSystemFirmwareTable; tests put a scripted
   device or firmware there.
 
-  Failures are reported as -1, FALSE, a registry error code or a status;
-  nothing here writes a log message.
+  Failures are reported as -1, FALSE, a registry error code, a status or a
+  check's result; nothing here writes a log message.
 **/
 
 #ifndef OS_OS_H_
@@ -36,6 +39,8 @@
 
 #include <Base.h>
 #include <core/FwCmdRecord.h>
+
+#include <stdio.h>
 
 //
 // NVM status codes that these services return.
@@ -287,6 +292,144 @@ OsGetAppDataDirectory (
   IN  UINT32  Size
   );
 
+/// The separator of the system's own paths.
+#if defined(_WIN32)
+#define OS_PATH_SEPARATOR  '\\'
+// Windows takes "/" between names as well.
+#define OS_IS_PATH_SEPARATOR(Char)  ((Char) == '\\' || (Char) == '/')
+#else
+#define OS_PATH_SEPARATOR  '/'
+#define OS_IS_PATH_SEPARATOR(Char)  ((Char) == '/')
+#endif
+
+typedef enum {
+  OsFileAccessRead,
+  OsFileAccessWrite,
+  OsFileAccessReadWrite
+} OS_FILE_ACCESS;
+
+/// The origins of OsFileSeek, with the runtime's values on every system.
+typedef enum {
+  OsFileSeekSet     = SEEK_SET,
+  OsFileSeekCurrent = SEEK_CUR,
+  OsFileSeekEnd     = SEEK_END
+} OS_FILE_SEEK;
+
+//
+// Descriptor I/O through the runtime library, with 64-bit sizes and offsets.
+// Failures return -1 (or FALSE) with the runtime's errno set.
+//
+
+/**
+  Opens a file. A created file is readable and writable by its owner only.
+  Binary FALSE opens it in the runtime's text mode (Windows translates line
+  ends; Linux makes no difference).
+
+  @return The descriptor, or -1.
+**/
+INT32
+OsFileOpen (
+  IN const CHAR8     *pPath,
+  IN OS_FILE_ACCESS  Access,
+  IN BOOLEAN         Create,
+  IN BOOLEAN         Binary
+  );
+
+/// Reads until Size bytes or the end of the file; the count read, or -1.
+INT64 OsFileRead (IN INT32 Fd, OUT VOID *pBuffer, IN UINT64 Size);
+
+/// Writes all Size bytes; Size, or -1 (errno ENOSPC when the device takes no more).
+INT64 OsFileWrite (IN INT32 Fd, IN const VOID *pBuffer, IN UINT64 Size);
+
+/// Moves the file position; the new offset from the start, or -1.
+INT64 OsFileSeek (IN INT32 Fd, IN INT64 Offset, IN OS_FILE_SEEK Whence);
+
+/// 0, or -1.
+INT32 OsFileClose (IN INT32 Fd);
+
+/// The file's current size; 0, or -1.
+INT32 OsFileSize (IN INT32 Fd, OUT UINT64 *pSize);
+
+/// TRUE when something of that name exists (Linux: a dangling link counts).
+BOOLEAN OsPathExists (IN const CHAR8 *pPath);
+
+/// Removes a file or link; 0, or -1.
+INT32 OsRemoveFile (IN const CHAR8 *pPath);
+
+//
+// Owner-only directories and the files in them, for directories in places
+// that every user can write to.
+//
+
+/// How OsMakeOwnerOnlyDirectory found the directory.
+typedef enum {
+  /// It is a real directory of this user, closed to everyone else.
+  OsDirectoryReady = 0,
+  /// It was missing and could not be created.
+  OsDirectoryNotMade,
+  /// Nothing of that name can be looked at (it is missing, say).
+  OsDirectoryMissing,
+  /// Something of that name is a link, or no directory.
+  OsDirectoryNotADirectory,
+  /// It belongs to another user.
+  OsDirectoryOtherOwner,
+  /// Others may enter it, and it was not (or could not be) closed to them.
+  OsDirectoryNotPrivate
+} OS_DIRECTORY_CHECK;
+
+/// Flags of OsMakeOwnerOnlyDirectory.
+/// Create it when it is missing: Linux mode 0700; Windows with an access
+/// list that only this user is on.
+#define OS_DIRECTORY_CREATE  0x1u
+/// Linux: close one of this user's directories that others may enter to
+/// them (mode 0700) instead of refusing it.
+#define OS_DIRECTORY_CLOSE   0x2u
+
+/**
+  Makes sure pPath is a directory that only this user can use. Linux: a real
+  directory (not a link) owned by the effective user, with no group or other
+  permission bits. Windows: a directory that is not a reparse point and whose
+  owner, when the file system has owners, is this user or the owner this
+  user's new objects get; its access list is the one it was created with.
+
+  On Linux, OsDirectoryNotMade and OsDirectoryMissing leave errno as the
+  failing call set it (ENOENT when the directory is missing).
+
+  @param[in] pPath  The directory, without a trailing separator.
+  @param[in] Flags  OS_DIRECTORY_CREATE, OS_DIRECTORY_CLOSE.
+
+  @return How the directory was found.
+**/
+OS_DIRECTORY_CHECK
+OsMakeOwnerOnlyDirectory (
+  IN const CHAR8  *pPath,
+  IN UINT32       Flags
+  );
+
+/**
+  Opens a regular file for reading, or creates or opens one for writing and
+  empties it, never through a link: a link, a directory or a device in its
+  place is refused. Linux: the file must also belong to the effective user
+  (a created one gets mode 0600), and a pipe is refused without waiting on
+  it; it is emptied only once it is known to be ours. Windows: the file must
+  be a disk file.
+
+  @param[in]  pPath  The file.
+  @param[in]  Write  TRUE to write, FALSE to read.
+  @param[out] pFd    Receives a descriptor for OsFileRead, OsFileWrite and
+                     OsFileClose.
+
+  @retval EFI_SUCCESS        *pFd holds the descriptor.
+  @retval EFI_NOT_FOUND      Reading, and there is no such file.
+  @retval EFI_ACCESS_DENIED  It cannot be opened, or it is refused.
+**/
+EFI_STATUS
+OsOpenPrivateFile (
+  IN  const CHAR8  *pPath,
+  IN  BOOLEAN      Write,
+  OUT INT32        *pFd
+  );
+
 /// Waits at least Microseconds; every stall of the shim ends here.
 VOID
 OsSleepMicroseconds (
@@ -295,6 +438,52 @@ OsSleepMicroseconds (
 
 /// Milliseconds of a clock that only moves forward (its start is arbitrary).
 UINT64 OsMonotonicMilliseconds (VOID);
+
+// ---------------------------------------------------------------------------
+// Console input
+// ---------------------------------------------------------------------------
+
+/// Room for the system's terminal settings that OsHideInput saves.
+#define OS_TERMINAL_STATE_SIZE  128
+
+/// What OsHideInput changed, for OsRestoreInput.
+typedef struct {
+  BOOLEAN  Changed;
+  INT32    Descriptor;
+  UINT64   Saved[OS_TERMINAL_STATE_SIZE / sizeof (UINT64)];
+} OS_HIDDEN_INPUT;
+
+/**
+  Stops the echo of what is typed on pIn. Linux: when pIn is a terminal, its
+  echo (the line ends' too) is turned off. Windows: nothing changes, since
+  OsReadHiddenKey takes a console's keys unechoed.
+
+  @param[in]  pIn     The input stream.
+  @param[out] pState  What was changed; always set.
+**/
+VOID
+OsHideInput (
+  IN  FILE             *pIn,
+  OUT OS_HIDDEN_INPUT  *pState
+  );
+
+/// Puts back what OsHideInput changed; nothing when it changed nothing.
+VOID
+OsRestoreInput (
+  IN OUT OS_HIDDEN_INPUT  *pState
+  );
+
+/**
+  One key of hidden input. Windows: straight from the console, unechoed, when
+  pIn is the standard input and a console; else as getc reads it. Linux: as
+  getc reads it.
+
+  @return The key, or EOF.
+**/
+INT32
+OsReadHiddenKey (
+  IN FILE  *pIn
+  );
 
 // ---------------------------------------------------------------------------
 // Named mutex

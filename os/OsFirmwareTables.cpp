@@ -3,8 +3,8 @@
   and the SMBIOS structure table, kept once read.
 **/
 
+#include <Library/MemoryAllocationLib.h>
 #include <os/Os.h>
-#include <shim/Pool.h>
 
 /// The operating system's SMBIOS data: calling method, major, minor, DMI
 /// revision, the u32 table length, then the structure table.

@@ -2,9 +2,9 @@
   Creation of a path's directories, one prefix at a time.
 **/
 
+#include <Library/MemoryAllocationLib.h>
 #include <os/Os.h>
 #include <os/OsPortable.h>
-#include <shim/Pool.h>
 
 static BOOLEAN
 HoldsCharacter (

@@ -4,8 +4,8 @@
   large payloads moved in chunks.
 **/
 
+#include <Library/MemoryAllocationLib.h>
 #include <os/Os.h>
-#include <shim/Pool.h>
 
 /// Bytes in front of the data in both buffers.
 #define PASS_THRU_PREFIX_SIZE     28u

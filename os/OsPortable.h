@@ -33,6 +33,28 @@ OsCreateDirectory (
   IN const CHAR8  *pPath
   );
 
+/// The most that one runtime read or write moves, so that the count fits the
+/// runtime's int-sized arguments and results on every system.
+#define OS_FILE_IO_CHUNK  0x40000000u
+
+/// Per system: one runtime read of at most OS_FILE_IO_CHUNK bytes; the count
+/// read (0 at the end of the file), or -1 with errno set.
+INT64
+OsFileReadChunk (
+  IN  INT32   Fd,
+  OUT VOID    *pBuffer,
+  IN  UINT32  Count
+  );
+
+/// Per system: one runtime write of at most OS_FILE_IO_CHUNK bytes; the count
+/// taken, or -1 with errno set.
+INT64
+OsFileWriteChunk (
+  IN INT32       Fd,
+  IN const VOID  *pBuffer,
+  IN UINT32      Count
+  );
+
 /// The processor width that the system name ends with.
 typedef enum {
   OsArchitectureOther = 0,

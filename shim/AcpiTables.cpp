@@ -11,7 +11,7 @@
 #include <shim/Console.h>
 #include <shim/DebugLog.h>
 #include <shim/PbrMode.h>
-#include <shim/Pool.h>
+#include <Library/MemoryAllocationLib.h>
 
 /// The largest SMBIOS table that a session may bring.
 #define PBR_SMBIOS_TABLE_MAX  10240u

@@ -2,8 +2,8 @@
 
 #include <os/Os.h>
 
+#include <Library/MemoryAllocationLib.h>
 #include <shim/FileSystem.h>
-#include <shim/Pool.h>
 
 #define TIMER_UNITS_PER_SECOND  10000000ull
 

@@ -1,12 +1,11 @@
 #include <shim/ConfigFile.h>
 
 #include <Library/BaseLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <os/Os.h>
 #include <shim/Console.h>
 #include <shim/DebugLog.h>
 #include <shim/Format.h>
-#include <shim/HostFiles.h>
-#include <shim/Pool.h>
 
 #include <stdio.h>
 #include <string.h>
@@ -353,7 +352,7 @@ IniGetUserDirectory (
   IN  UINTN  BufferSize
   )
 {
-  static const CHAR8  Separator[] = { HOST_PATH_SEPARATOR, '\0' };
+  static const CHAR8  Separator[] = { OS_PATH_SEPARATOR, '\0' };
   static const CHAR8  *const  Parts[] = { "Tavix", Separator, "dimcfg", Separator };
   EFI_STATUS          Status;
   UINTN               Length;
@@ -374,7 +373,7 @@ IniGetUserDirectory (
 
   Status = EFI_SUCCESS;
   Length = strlen (pBuffer);
-  if (Length == 0 || !HOST_IS_PATH_SEPARATOR (pBuffer[Length - 1])) {
+  if (Length == 0 || !OS_IS_PATH_SEPARATOR (pBuffer[Length - 1])) {
     Status = AppendPath (pBuffer, BufferSize, Separator);
   }
 
@@ -649,12 +648,12 @@ nvm_ini_dump_to_file (
 
   // A link in place of the file is not followed: it goes, and the write
   // lands in the per-user file.
-  if (OsIsSymlink (pFileName) && HostRemoveFile (pFileName) != 0) {
+  if (OsIsSymlink (pFileName) && OsRemoveFile (pFileName) != 0) {
     NVDIMM_ERR ("Failed to remove the link %s", pFileName);
     return -1;
   }
 
-  if (HostPathExists (pFileName)) {
+  if (OsPathExists (pFileName)) {
     pTarget = pFileName;
   } else {
     if (EFI_ERROR (GetUserFilePath (pFileName, UserPath, sizeof (UserPath)))) {

@@ -13,7 +13,7 @@
 #define SHIM_CONFIG_FILE_H_
 
 #include <Base.h>
-#include <api/NvmApi.h>
+#include <os/NvmExport.h>
 
 /// The file name used unless the first initialisation names another.
 #define INI_DEFAULT_FILE_NAME  "dimcfg.ini"

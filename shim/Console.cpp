@@ -1,19 +1,11 @@
 #include <shim/Console.h>
 
 #include <Library/BaseLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <os/Os.h>
-#include <shim/Pool.h>
 #include <shim/ShellParameters.h>
 
 #include <stdio.h>
-
-#ifdef _WIN32
-#include <conio.h>
-#include <io.h>
-#else
-#include <termios.h>
-#include <unistd.h>
-#endif
 
 // Most texts fit here; longer ones are formatted into a growing pool buffer.
 #define PRINT_STACK_CHARS  1024
@@ -179,97 +171,6 @@ PromptYesNo (
   return EFI_INVALID_PARAMETER;
 }
 
-// The terminal state that hidden input changes, to be put back.
-typedef struct {
-  BOOLEAN         Changed;
-#ifndef _WIN32
-  INT32           Descriptor;
-  struct termios  Saved;
-#endif
-} HIDDEN_INPUT;
-
-#ifdef _WIN32
-
-// Key presses of a console come straight from it, unechoed; any other input
-// is read as it stands.
-static BOOLEAN
-ReadsConsoleKeys (
-  IN FILE  *In
-  )
-{
-  return (BOOLEAN)(In == stdin && _isatty (_fileno (stdin)));
-}
-
-static VOID
-HideInput (
-  IN  FILE          *In,
-  OUT HIDDEN_INPUT  *State
-  )
-{
-  (VOID)In;
-  State->Changed = FALSE;
-}
-
-static VOID
-RestoreInput (
-  IN HIDDEN_INPUT  *State
-  )
-{
-  (VOID)State;
-}
-
-static INT32
-ReadKey (
-  IN FILE  *In
-  )
-{
-  return ReadsConsoleKeys (In) ? _getch () : getc (In);
-}
-
-#else
-
-static VOID
-HideInput (
-  IN  FILE          *In,
-  OUT HIDDEN_INPUT  *State
-  )
-{
-  struct termios  Quiet;
-
-  State->Changed    = FALSE;
-  State->Descriptor = fileno (In);
-  if (State->Descriptor < 0 || !isatty (State->Descriptor) ||
-      tcgetattr (State->Descriptor, &State->Saved) != 0)
-  {
-    return;
-  }
-
-  Quiet          = State->Saved;
-  Quiet.c_lflag &= ~(tcflag_t)(ECHO | ECHONL);
-  State->Changed = (BOOLEAN)(tcsetattr (State->Descriptor, TCSANOW, &Quiet) == 0);
-}
-
-static VOID
-RestoreInput (
-  IN HIDDEN_INPUT  *State
-  )
-{
-  if (State->Changed) {
-    (VOID)tcsetattr (State->Descriptor, TCSANOW, &State->Saved);
-    State->Changed = FALSE;
-  }
-}
-
-static INT32
-ReadKey (
-  IN FILE  *In
-  )
-{
-  return getc (In);
-}
-
-#endif
-
 // Zeroes a buffer in a way the compiler cannot drop as a dead store.
 static VOID
 WipeBytes (
@@ -298,7 +199,7 @@ ReadHiddenKeys (
 
   *Length = 0;
   for (;;) {
-    Key = ReadKey (In);
+    Key = OsReadHiddenKey (In);
     if (Key == EOF) {
       return EFI_INVALID_PARAMETER;
     }
@@ -315,7 +216,7 @@ ReadHiddenKeys (
 
   // Dropping the rest ends at the end key, or where the input ends.
   do {
-    Key = ReadKey (In);
+    Key = OsReadHiddenKey (In);
   } while (Key != EOF && Key != '\r' && Key != '\n');
 
   return EFI_BUFFER_TOO_SMALL;
@@ -329,12 +230,12 @@ PromptHiddenLine (
   OUT CHAR16        **Line
   )
 {
-  CHAR8         Buffer[PROMPT_LINE_MAX];
-  UINTN         Length;
-  CHAR16        *Copy;
-  FILE          *In;
-  HIDDEN_INPUT  Hidden;
-  EFI_STATUS    Status;
+  CHAR8            Buffer[PROMPT_LINE_MAX];
+  UINTN            Length;
+  CHAR16           *Copy;
+  FILE             *In;
+  OS_HIDDEN_INPUT  Hidden;
+  EFI_STATUS       Status;
 
   (VOID)Reserved1;
   (VOID)Reserved2;
@@ -351,9 +252,9 @@ PromptHiddenLine (
   PrintToOutput (u"%ls", Prompt);
 
   In = GetCurrentInputStream ();
-  HideInput (In, &Hidden);
+  OsHideInput (In, &Hidden);
   Status = ReadHiddenKeys (In, Buffer, &Length);
-  RestoreInput (&Hidden);
+  OsRestoreInput (&Hidden);
 
   if (Status == EFI_SUCCESS) {
     Buffer[Length] = '\0';

@@ -1,9 +1,9 @@
 #include <shim/FileSystem.h>
 
 #include <Library/BaseLib.h>
+#include <Library/MemoryAllocationLib.h>
+#include <os/Os.h>
 #include <shim/DebugLog.h>
-#include <shim/HostFiles.h>
-#include <shim/Pool.h>
 
 #include <errno.h>
 
@@ -159,7 +159,7 @@ ShimFileOpen (
 {
   EFI_FILE_PROTOCOL  *pHandle;
   SHIM_FILE_STATE    *pState;
-  HOST_ACCESS        Access;
+  OS_FILE_ACCESS     Access;
   EFI_STATUS         Status;
   int                Error;
 
@@ -191,14 +191,14 @@ ShimFileOpen (
   }
 
   if ((OpenMode & EFI_FILE_MODE_READ) != 0 && (OpenMode & EFI_FILE_MODE_WRITE) != 0) {
-    Access = HostAccessReadWrite;
+    Access = OsFileAccessReadWrite;
   } else if ((OpenMode & EFI_FILE_MODE_WRITE) != 0) {
-    Access = HostAccessWrite;
+    Access = OsFileAccessWrite;
   } else {
-    Access = HostAccessRead;
+    Access = OsFileAccessRead;
   }
 
-  pState->Descriptor = HostFileOpen (
+  pState->Descriptor = OsFileOpen (
                          pState->NarrowPath,
                          Access,
                          (OpenMode & EFI_FILE_MODE_CREATE) != 0,
@@ -234,7 +234,7 @@ ShimFileClose (
 
   pState = StateOf (This);
   if (pState != NULL && pState->Descriptor >= 0) {
-    HostFileClose (pState->Descriptor);
+    OsFileClose (pState->Descriptor);
   }
 
   ReleasePool (pState);
@@ -261,7 +261,7 @@ ShimFileRead (
     return EFI_INVALID_PARAMETER;
   }
 
-  Got = HostFileRead (pState->Descriptor, Buffer, *BufferSize);
+  Got = OsFileRead (pState->Descriptor, Buffer, *BufferSize);
   if (Got < 0) {
     NVDIMM_DBG ("Failed to read file (%s) errno: (%d)", pState->NarrowPath, (INT32)errno);
     return EFI_DEVICE_ERROR;
@@ -290,7 +290,7 @@ ShimFileWrite (
     return EFI_INVALID_PARAMETER;
   }
 
-  Put = HostFileWrite (pState->Descriptor, Buffer, *BufferSize);
+  Put = OsFileWrite (pState->Descriptor, Buffer, *BufferSize);
   if (Put < 0) {
     NVDIMM_DBG ("Failed to write file (%s) errno: (%d)", pState->NarrowPath, (INT32)errno);
     return EFI_DEVICE_ERROR;
@@ -318,7 +318,7 @@ ShimFileGetPosition (
     return EFI_INVALID_PARAMETER;
   }
 
-  Offset = HostFileSeek (pState->Descriptor, 0, HostSeekCurrent);
+  Offset = OsFileSeek (pState->Descriptor, 0, OsFileSeekCurrent);
   if (Offset < 0) {
     return EFI_DEVICE_ERROR;
   }
@@ -342,7 +342,7 @@ ShimFileSetPosition (
     return EFI_OUT_OF_RESOURCES;
   }
 
-  HostFileSeek (pState->Descriptor, (INT64)Position, HostSeekSet);
+  OsFileSeek (pState->Descriptor, (INT64)Position, OsFileSeekSet);
   return EFI_SUCCESS;
 }
 
@@ -376,7 +376,7 @@ ShimFileGetInfo (
     return EFI_BUFFER_TOO_SMALL;
   }
 
-  if (HostFileSize (pState->Descriptor, &FileSize) != 0) {
+  if (OsFileSize (pState->Descriptor, &FileSize) != 0) {
     return EFI_DEVICE_ERROR;
   }
 

@@ -6,8 +6,8 @@
   argument beyond the list is ever touched.
 **/
 
+#include <Library/MemoryAllocationLib.h>
 #include <shim/Format.h>
-#include <shim/Pool.h>
 
 #include <Library/BaseLib.h>
 

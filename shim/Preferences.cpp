@@ -1,9 +1,9 @@
 #include <shim/Preferences.h>
 
 #include <Library/BaseLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <shim/ConfigFile.h>
 #include <shim/Format.h>
-#include <shim/Pool.h>
 
 // Value that stands for "absent" in an integer read.
 #define PREFERENCE_ABSENT  (-1)

@@ -1,6 +1,6 @@
 #include <shim/ShellParameters.h>
 
-#include <shim/Pool.h>
+#include <Library/MemoryAllocationLib.h>
 
 static EFI_SHELL_PARAMETERS_PROTOCOL  mShellParameters;
 

@@ -5,8 +5,7 @@
 #include <shim/UiStrings.h>
 
 #include <Library/BaseLib.h>
-#include <common/Utility.h>
-#include <shim/Pool.h>
+#include <Library/MemoryAllocationLib.h>
 
 // Constant-initialised, so that the check below finds a missing entry at build time.
 constexpr const CHAR16 *const  gUiStringTable[UI_STRING_COUNT] = {
@@ -496,6 +495,7 @@ GetHiiString (
     return NULL;
   }
 
-  CopyMem_S (pCopy, Size, pText, Size);
+  // The block was sized for the text, so the plain copy cannot overrun it.
+  CopyBytes (pCopy, pText, Size);
   return pCopy;
 }

@@ -5,9 +5,9 @@
   thread take it again as a Windows mutex does.
 **/
 
+#include <Library/MemoryAllocationLib.h>
 #include <os/Os.h>
 #include <os/linux/OsLinux.h>
-#include <shim/Pool.h>
 
 #include <errno.h>
 #include <fcntl.h>

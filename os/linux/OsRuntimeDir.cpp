@@ -14,7 +14,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #define BOOT_ID_PATH      "/proc/sys/kernel/random/boot_id"
@@ -71,7 +70,6 @@ OsRuntimeDirectory (
 {
   const CHAR8  *pBase;
   CHAR8        BootId[BOOT_ID_MAX_SIZE];
-  struct stat  Info;
   UINT64       Length;
 
   if (pPath == NULL || Size == 0 || !ReadBootId (BootId, sizeof (BootId))) {
@@ -97,17 +95,17 @@ OsRuntimeDirectory (
     return -1;
   }
 
-  if (Create && mkdir (pPath, 0700) != 0 && errno != EEXIST) {
-    return -1;
+  switch (OsMakeOwnerOnlyDirectory (pPath, Create ? OS_DIRECTORY_CREATE : 0)) {
+    case OsDirectoryReady:
+      return 0;
+    case OsDirectoryNotMade:
+    case OsDirectoryMissing:
+      // errno says why.
+      return -1;
+    default:
+      errno = EACCES;
+      return -1;
   }
-  if (lstat (pPath, &Info) != 0) {
-    return -1;
-  }
-  if (!S_ISDIR (Info.st_mode) || Info.st_uid != geteuid () || (Info.st_mode & 077) != 0) {
-    errno = EACCES;
-    return -1;
-  }
-  return 0;
 }
 
 /// A name that can stand as a file name in the directory.

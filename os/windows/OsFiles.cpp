@@ -1,11 +1,16 @@
 /** @file
-  Directories and links on Windows, and the per-user application-data
-  directory.
+  Directories and links on Windows, the per-user application-data directory,
+  and descriptor I/O through the C runtime's low-level calls.
 **/
 
 #include <os/Os.h>
 #include <os/OsPortable.h>
 #include <os/windows/OsWindows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 
 INT32
 OsCreateDirectory (
@@ -55,4 +60,96 @@ OsGetAppDataDirectory (
     return -1;
   }
   return 0;
+}
+
+INT32
+OsFileOpen (
+  IN const CHAR8     *pPath,
+  IN OS_FILE_ACCESS  Access,
+  IN BOOLEAN         Create,
+  IN BOOLEAN         Binary
+  )
+{
+  int  Flags;
+
+  switch (Access) {
+    case OsFileAccessReadWrite:
+      Flags = _O_RDWR;
+      break;
+    case OsFileAccessWrite:
+      Flags = _O_WRONLY;
+      break;
+    default:
+      Flags = _O_RDONLY;
+      break;
+  }
+
+  if (Create) {
+    Flags |= _O_CREAT;
+  }
+
+  Flags |= Binary ? _O_BINARY : _O_TEXT;
+  return _open (pPath, Flags, _S_IREAD | _S_IWRITE);
+}
+
+INT64
+OsFileReadChunk (
+  IN  INT32   Fd,
+  OUT VOID    *pBuffer,
+  IN  UINT32  Count
+  )
+{
+  return (INT64)_read (Fd, pBuffer, (unsigned int)Count);
+}
+
+INT64
+OsFileWriteChunk (
+  IN INT32       Fd,
+  IN const VOID  *pBuffer,
+  IN UINT32      Count
+  )
+{
+  return (INT64)_write (Fd, pBuffer, (unsigned int)Count);
+}
+
+INT64
+OsFileSeek (
+  IN INT32         Fd,
+  IN INT64         Offset,
+  IN OS_FILE_SEEK  Whence
+  )
+{
+  return (INT64)_lseeki64 (Fd, Offset, (int)Whence);
+}
+
+INT32
+OsFileClose (
+  IN INT32  Fd
+  )
+{
+  return _close (Fd) == 0 ? 0 : -1;
+}
+
+INT32
+OsFileSize (
+  IN  INT32   Fd,
+  OUT UINT64  *pSize
+  )
+{
+  struct _stat64  Info;
+
+  if (_fstat64 (Fd, &Info) != 0) {
+    return -1;
+  }
+
+  *pSize = Info.st_size < 0 ? 0 : (UINT64)Info.st_size;
+  return 0;
+}
+
+BOOLEAN
+OsPathExists (
+  IN const CHAR8  *pPath
+  )
+{
+  return _access (pPath, 0) == 0;
 }

@@ -4,10 +4,10 @@
   every stall.
 **/
 
+#include <Library/MemoryAllocationLib.h>
 #include <os/Os.h>
 #include <os/OsPortable.h>
 #include <os/windows/OsWindows.h>
-#include <shim/Pool.h>
 
 // wProcessorArchitecture of a 32-bit x86 system.
 #define WIN32_PROCESSOR_ARCHITECTURE_X86  0

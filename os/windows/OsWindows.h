@@ -19,6 +19,7 @@
 #include <objbase.h>
 #include <setupapi.h>
 #include <devpropdef.h>
+#include <aclapi.h>
 #undef LIST_ENTRY
 #undef _LIST_ENTRY
 

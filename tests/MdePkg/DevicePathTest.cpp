@@ -1,5 +1,5 @@
 #include <Library/DevicePathLib.h>
-#include <shim/Pool.h>
+#include <Library/MemoryAllocationLib.h>
 
 #include <gtest/gtest.h>
 

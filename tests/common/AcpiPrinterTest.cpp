@@ -4,7 +4,7 @@
 #include <common/AcpiPrinter.h>
 
 #include <Library/BaseLib.h>
-#include <shim/Pool.h>
+#include <Library/MemoryAllocationLib.h>
 
 #include "PrinterTestSupport.h"
 

@@ -1,6 +1,6 @@
 #include <common/Convert.h>
 
-#include <shim/Pool.h>
+#include <Library/MemoryAllocationLib.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include <common/DataSet.h>
 
 #include <Library/BaseLib.h>
-#include <shim/Pool.h>
+#include <Library/MemoryAllocationLib.h>
 
 #include "PrinterTestSupport.h"
 

@@ -1,8 +1,8 @@
 #include <common/FileUtility.h>
 
+#include <Library/MemoryAllocationLib.h>
 #include <shim/BootServices.h>
 #include <shim/FileSystem.h>
-#include <shim/Pool.h>
 
 #include "shim/ScratchDirectory.h"
 

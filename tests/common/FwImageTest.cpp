@@ -1,10 +1,10 @@
 #include <common/FwImage.h>
 
+#include <Library/MemoryAllocationLib.h>
 #include <common/PlatformIds.h>
 #include <shim/BootServices.h>
 #include <shim/DebugLogInternal.h>
 #include <shim/FileSystem.h>
-#include <shim/Pool.h>
 
 #include "shim/OutputCapture.h"
 #include "shim/ScratchDirectory.h"

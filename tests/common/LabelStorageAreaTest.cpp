@@ -2,7 +2,7 @@
 
 #include <common/LabelStorageArea.h>
 
-#include <shim/Pool.h>
+#include <Library/MemoryAllocationLib.h>
 
 #include <gtest/gtest.h>
 

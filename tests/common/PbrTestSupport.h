@@ -7,11 +7,11 @@
 #ifndef TESTS_COMMON_PBR_TEST_SUPPORT_H_
 #define TESTS_COMMON_PBR_TEST_SUPPORT_H_
 
+#include <Library/MemoryAllocationLib.h>
 #include <common/Pbr.h>
 #include <common/PbrRecords.h>
 #include <os/Os.h>
 #include <shim/DebugLogInternal.h>
-#include <shim/Pool.h>
 
 #include "shim/OutputCapture.h"
 #include "support/TestEnvironment.h"

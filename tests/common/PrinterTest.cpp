@@ -3,8 +3,8 @@
 
 #include <common/Printer.h>
 
+#include <Library/MemoryAllocationLib.h>
 #include <common/CommandStatus.h>
-#include <shim/Pool.h>
 
 #include "PrinterTestSupport.h"
 

@@ -7,7 +7,7 @@
 #include <common/Printer.h>
 
 #include <Library/BaseLib.h>
-#include <shim/Pool.h>
+#include <Library/MemoryAllocationLib.h>
 
 #include "shim/OutputCapture.h"
 

@@ -1,6 +1,7 @@
 #include <common/RecordText.h>
 
 #include <Library/BaseLib.h>
+#include <driver/NvmDimmConfig.h>
 
 #include "ValueTextTestSupport.h"
 

@@ -1,5 +1,7 @@
 #include <common/Sensors.h>
 
+#include <driver/NvmDimmConfig.h>
+
 #include "ValueTextTestSupport.h"
 
 #include <gtest/gtest.h>

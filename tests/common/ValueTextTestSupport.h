@@ -4,7 +4,7 @@
 #define TESTS_COMMON_VALUE_TEXT_TEST_SUPPORT_H_
 
 #include <Base.h>
-#include <shim/Pool.h>
+#include <Library/MemoryAllocationLib.h>
 
 #include <string>
 

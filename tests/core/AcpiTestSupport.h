@@ -6,10 +6,10 @@
 #ifndef TESTS_CORE_ACPI_TEST_SUPPORT_H_
 #define TESTS_CORE_ACPI_TEST_SUPPORT_H_
 
+#include <Library/MemoryAllocationLib.h>
 #include <core/AcpiParsing.h>
 #include <core/PlatformTables.h>
 #include <os/Os.h>
-#include <shim/Pool.h>
 #include <sim/Platform.h>
 #include <sim/TableLayouts.h>
 #include <sim/Tables.h>

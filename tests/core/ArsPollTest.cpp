@@ -1,7 +1,7 @@
 // Waiting for the scrub control operation, on the instant clock against the
 // simulated module's long-operation status.
 
-#include <core/FwCmd.h>
+#include <core/FwCmdTransport.h>
 #include <shim/BootServices.h>
 
 #include "CoreTestSupport.h"

@@ -8,10 +8,10 @@
 
 #include <driver/NvmDimmConfig.h>
 #include <core/Dimm.h>
-#include <core/FwCmd.h>
+#include <core/FwCmdTransport.h>
 #include <core/TransportAttribs.h>
 #include <shim/BootServices.h>
-#include <shim/Pool.h>
+#include <Library/MemoryAllocationLib.h>
 #include <sim/Platform.h>
 #include <sim/Sim.h>
 

@@ -3,9 +3,9 @@
 // the answer, how a failure comes back; then the version gates and the
 // answers that need a rule of their own.
 
+#include <Library/MemoryAllocationLib.h>
 #include <core/Dimm.h>
-#include <core/FwCmds.h>
-#include <shim/Pool.h>
+#include <core/MailboxCommands.h>
 
 #include "CoreTestSupport.h"
 #include "ScriptedModule.h"

@@ -3,9 +3,9 @@
 // they send is read from the simulator's traffic record; answers that no
 // simulated module gives come from a scripted one.
 
+#include <Library/MemoryAllocationLib.h>
 #include <core/Dimm.h>
-#include <core/FwCmds.h>
-#include <shim/Pool.h>
+#include <core/MailboxCommands.h>
 
 #include "CoreTestSupport.h"
 #include "ScriptedModule.h"

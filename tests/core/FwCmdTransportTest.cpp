@@ -3,7 +3,7 @@
 // pass-through to the simulated platform.
 
 #include <core/Dimm.h>
-#include <core/FwCmd.h>
+#include <core/FwCmdTransport.h>
 #include <core/TransportAttribs.h>
 #include <os/Os.h>
 

@@ -156,9 +156,15 @@ struct Mapping {
                   COMMAND_STATUS *pStatus, const UINT16 *pLimit = nullptr,
                   const GOAL_ALIGNMENTS *pAlignments = &kAlignments, GOAL_DDR_PAIRING_CHECK pCheck = nullptr)
   {
-    return MapRequestToActualRegionGoalTemplates (Dimms.data (), static_cast<UINT32>(Dimms.size ()), First, &FirstNum,
-                                                  Second, &SecondNum, Type, Volatile, ReservedPercent, pLimit, &Mapped,
-                                                  Templates, &TemplatesNum, pAlignments, pCheck, pStatus);
+    GOAL_SOCKET_REQUEST Request = { Type, Volatile, ReservedPercent, pLimit };
+    GOAL_SOCKET_MAPPING Out     = { First, FirstNum, Second, SecondNum, Templates, TemplatesNum, Mapped };
+    EFI_STATUS          Status  = MapRequestToActualRegionGoalTemplates (
+      Dimms.data (), static_cast<UINT32>(Dimms.size ()), &Request, pAlignments, pCheck, &Out, pStatus);
+    FirstNum     = Out.FirstListNum;
+    SecondNum    = Out.SecondListNum;
+    TemplatesNum = Out.TemplatesNum;
+    Mapped       = Out.VolatileSizeActual;
+    return Status;
   }
 };
 

@@ -12,6 +12,7 @@
 #include <core/AcpiParsing.h>
 #include <core/DimmList.h>
 #include <core/InterleaveSets.h>
+#include <core/NamespaceCapacity.h>
 #include <core/PcdLayout.h>
 #include <core/SecurityState.h>
 

@@ -4,8 +4,8 @@
 #include <core/Namespace.h>
 
 #include <Library/BaseLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <core/DimmList.h>
-#include <shim/Pool.h>
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 // namespace ids and the region capacity figures.
 
 #include <Library/BaseLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <common/CommandStatus.h>
 #include <common/LabelStorageArea.h>
 #include <common/PlatformIds.h>
@@ -16,7 +17,6 @@
 #include <core/Namespace.h>
 #include <core/NamespaceCapacity.h>
 #include <core/PlatformTables.h>
-#include <shim/Pool.h>
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 
 #include "PcdImage.h"
 
+#include <Library/MemoryAllocationLib.h>
 #include <core/PcdLayout.h>
 #include <core/RegionGoal.h>
-#include <shim/Pool.h>
 
 #include <common/Utility.h>
 

@@ -3,7 +3,7 @@
 
 #include <core/Pfn.h>
 
-#include <shim/Pool.h>
+#include <Library/MemoryAllocationLib.h>
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "AcpiTestSupport.h"
 
 #include <core/PlatformCapabilities.h>
+#include <core/PmttMemoryMode.h>
 
 using namespace acpitest;
 

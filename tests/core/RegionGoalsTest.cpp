@@ -3,8 +3,9 @@
 
 #include "GoalTestSupport.h"
 
+#include <Library/MemoryAllocationLib.h>
+#include <core/PlatformCapabilities.h>
 #include <core/RegionGoals.h>
-#include <shim/Pool.h>
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // through the pass-through to the simulated platform.
 
 #include <core/SecurityState.h>
-#include <core/FwCmd.h>
+#include <core/FwCmdTransport.h>
 
 #include "CoreTestSupport.h"
 

@@ -1,6 +1,6 @@
 // The two preference switches that restrict the transport.
 
-#include <core/FwCmd.h>
+#include <core/FwCmdTransport.h>
 #include <shim/ConfigFile.h>
 #include <shim/Preferences.h>
 

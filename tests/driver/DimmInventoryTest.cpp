@@ -2,7 +2,7 @@
 
 #include "DriverFixture.h"
 
-#include <core/FwCmd.h>
+#include <core/FwCmdTransport.h>
 #include <core/PlatformTables.h>
 
 #include <cstring>

@@ -2,11 +2,11 @@
 
 #include "DriverFixture.h"
 
+#include <Library/MemoryAllocationLib.h>
 #include <core/Namespace.h>
 #include <core/PlatformTables.h>
 #include <driver/NamespaceBlockDevice.h>
 #include <os/Os.h>
-#include <shim/Pool.h>
 
 #include <cstring>
 

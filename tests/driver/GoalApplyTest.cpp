@@ -5,13 +5,14 @@
 
 #include "DriverFixture.h"
 
+#include <Library/MemoryAllocationLib.h>
 #include <core/GoalApply.h>
 #include <core/InterleaveSets.h>
 #include <core/PcdLayout.h>
 #include <core/PcdTransfer.h>
+#include <core/PlatformCapabilities.h>
 #include <core/PlatformTables.h>
 #include <core/RegionGoals.h>
-#include <shim/Pool.h>
 
 #include <cstring>
 #include <functional>

@@ -7,9 +7,9 @@
 
 #include <Library/BaseLib.h>
 #include <Library/DevicePathLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <core/NamespaceBlockAccess.h>
 #include <driver/NamespaceBlockDevice.h>
-#include <shim/Pool.h>
 
 #include <cstdarg>
 #include <cstring>

@@ -6,6 +6,7 @@
 
 #include "DriverFixture.h"
 
+#include <Library/MemoryAllocationLib.h>
 #include <common/LabelStorageArea.h>
 #include <common/Utility.h>
 #include <core/InterleaveSets.h>
@@ -13,7 +14,6 @@
 #include <core/Namespace.h>
 #include <core/NamespaceCapacity.h>
 #include <driver/RegionOps.h>
-#include <shim/Pool.h>
 
 #include <cstring>
 

@@ -4,9 +4,9 @@
 #include "DriverFixture.h"
 
 #include <Library/BaseLib.h>
+#include <Library/MemoryAllocationLib.h>
 #include <core/Namespace.h>
 #include <driver/NamespaceOps.h>
-#include <shim/Pool.h>
 
 #include <cstring>
 #include <vector>

@@ -6,7 +6,7 @@
 #include <common/CommandStatus.h>
 #include <driver/TargetDimms.h>
 #include <Library/BaseLib.h>
-#include <shim/Pool.h>
+#include <Library/MemoryAllocationLib.h>
 
 #include <memory>
 

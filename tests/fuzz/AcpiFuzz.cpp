@@ -5,14 +5,15 @@
 
 #include "AcpiFuzz.h"
 
+#include <Library/MemoryAllocationLib.h>
 #include <common/AcpiPrinter.h>
 #include <core/AcpiParsing.h>
 #include <core/PlatformCapabilities.h>
 #include <core/PlatformTables.h>
+#include <core/PmttMemoryMode.h>
 #include <core/Smbios.h>
 #include <core/Topology.h>
 #include <os/Os.h>
-#include <shim/Pool.h>
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The firmware-table fetch and the SMBIOS cache, against scripted firmware.
 
+#include <Library/MemoryAllocationLib.h>
 #include <os/Os.h>
-#include <shim/Pool.h>
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <common/PbrRecords.h>
 #include <os/Os.h>
 #include <shim/DebugLogInternal.h>
-#include <shim/Pool.h>
+#include <Library/MemoryAllocationLib.h>
 
 #include "common/PbrTestSupport.h"
 #include "shim/OutputCapture.h"

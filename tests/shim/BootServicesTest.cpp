@@ -1,6 +1,6 @@
+#include <Library/MemoryAllocationLib.h>
 #include <shim/BootServices.h>
 #include <shim/FileSystem.h>
-#include <shim/Pool.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
+#include <Library/MemoryAllocationLib.h>
 #include <shim/Console.h>
-#include <shim/Pool.h>
 #include <shim/ShellParameters.h>
 
 #include "OutputCapture.h"

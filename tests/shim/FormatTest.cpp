@@ -1,5 +1,5 @@
+#include <Library/MemoryAllocationLib.h>
 #include <shim/Format.h>
-#include <shim/Pool.h>
 
 #include <gtest/gtest.h>
 

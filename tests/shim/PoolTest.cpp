@@ -1,4 +1,4 @@
-#include <shim/Pool.h>
+#include <Library/MemoryAllocationLib.h>
 
 #include <gtest/gtest.h>
 

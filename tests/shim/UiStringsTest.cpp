@@ -1,7 +1,7 @@
 #include <shim/UiStrings.h>
 
 #include <Library/BaseLib.h>
-#include <shim/Pool.h>
+#include <Library/MemoryAllocationLib.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 /** @file
   The GUID of the configuration protocol, under which the driver serves its
-  one instance. The table itself (a UINT32 version word, then the
-  operations) is driver/NvmDimmConfig.h; code that only finds or
-  opens the protocol needs no more than this.
+  one instance, and the version word that begins the instance. The table
+  itself (the version word, then the operations) is driver/NvmDimmConfig.h;
+  code that only finds, opens or checks the protocol needs no more than this.
 **/
 
 #ifndef PROTOCOL_NVM_DIMM_CONFIG_H_
@@ -16,5 +16,8 @@
 inline EFI_GUID  gNvmDimmConfigProtocolGuid = NVMDIMM_CONFIG_PROTOCOL_GUID;
 
 typedef struct _NVMDIMM_CONFIG_PROTOCOL NVMDIMM_CONFIG_PROTOCOL;
+
+/// Version word of the table: the UINT32 at the start of every instance.
+#define NVMDIMM_CONFIG_PROTOCOL_VERSION  3
 
 #endif // PROTOCOL_NVM_DIMM_CONFIG_H_

@@ -1,7 +1,7 @@
 #include <Library/DevicePathLib.h>
 
 #include <Library/BaseLib.h>
-#include <shim/Pool.h>
+#include <Library/MemoryAllocationLib.h>
 
 // The path of an end node alone; written behind every appended node.
 static const EFI_DEVICE_PATH_PROTOCOL  mEndDevicePath = {

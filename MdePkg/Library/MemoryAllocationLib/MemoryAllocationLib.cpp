@@ -1,4 +1,4 @@
-#include "Pool.h"
+#include <Library/MemoryAllocationLib.h>
 
 #include <Library/BaseLib.h>
 

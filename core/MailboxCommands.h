@@ -1,7 +1,7 @@
 /** @file
   The mailbox command builders: one function per management question or
   setting that the system sends to a module's firmware. Each takes the
-  module record first, fills a fresh FW_CMD from pool (core/FwCmd.h),
+  module record first, fills a fresh FW_CMD from pool (core/FwCmdTransport.h),
   sends it with PassThru, turns a failure into an EFI_STATUS with
   ConvertFwCmdFailure and parses or copies the answer. Buffers a builder
   hands out are the caller's to release with ReleasePool.
@@ -10,12 +10,12 @@
   to the caller.
 **/
 
-#ifndef CORE_FW_CMDS_H_
-#define CORE_FW_CMDS_H_
+#ifndef CORE_MAILBOX_COMMANDS_H_
+#define CORE_MAILBOX_COMMANDS_H_
 
 #include <Base.h>
 #include <common/CommandStatus.h>
-#include <core/FwCmd.h>
+#include <core/FwCmdTransport.h>
 
 typedef struct _DIMM DIMM;
 
@@ -535,4 +535,4 @@ GetAndParseFwErrorLogForDimm (
   OUT FW_ERROR_LOG_ENTRY  *pFwErrorLogEntries
   );
 
-#endif // CORE_FW_CMDS_H_
+#endif // CORE_MAILBOX_COMMANDS_H_

@@ -1,16 +1,17 @@
 /** @file
   Firmware commands: the mailbox opcodes, the one way down to a module
   (PassThru) with its choice of transport, the failure rule that every
-  command builder applies, the generic small-payload command, the scrub
-  poll and the two transport preference switches.
+  command builder applies and the tail most of them share, the generic
+  small-payload command, the scrub poll and the two transport preference
+  switches. The builders themselves are core/MailboxCommands.h.
 
   The record itself (FW_CMD) is core/FwCmdRecord.h, so that the shim's
   pass-through entry can take it without the rest of the module core.
   Every record is allocated from pool (about 2 MiB), never on the stack.
 **/
 
-#ifndef CORE_FW_CMD_H_
-#define CORE_FW_CMD_H_
+#ifndef CORE_FW_CMD_TRANSPORT_H_
+#define CORE_FW_CMD_TRANSPORT_H_
 
 #include <Base.h>
 #include <core/FwCmdRecord.h>
@@ -222,6 +223,35 @@ ConvertFwCmdFailure (
   );
 
 /**
+  The tail that the command builders share: sends a filled record, and
+  when that fails logs it under the command's name and turns it into the
+  builder's status with ConvertFwCmdFailure; else copies the start of the
+  answer. The record is released in either case.
+
+  @param[in]  pDimm          The module.
+  @param[in]  pFwCmd         The filled record, from pool; released here.
+  @param[in]  pCommandName   The command as the failure line names it, or
+                             NULL for no line.
+  @param[in]  WarnOnFailure  TRUE: the line is a warning with the FIS
+                             status; FALSE: a debug line.
+  @param[out] pAnswer        Receives the answer, or NULL for none.
+  @param[in]  AnswerSize     Bytes wanted, and the room of pAnswer; never
+                             more than the small payload is copied.
+
+  @retval EFI_SUCCESS  The module carried the command out.
+  @retval others       The failure (ConvertFwCmdFailure).
+**/
+EFI_STATUS
+SendFwCmd (
+  IN  DIMM         *pDimm,
+  IN  FW_CMD       *pFwCmd,
+  IN  const CHAR8  *pCommandName OPTIONAL,
+  IN  BOOLEAN      WarnOnFailure,
+  OUT VOID         *pAnswer OPTIONAL,
+  IN  UINT32       AnswerSize
+  );
+
+/**
   Sends one small-payload command and copies its answer.
 
   @param[in]  pDimm       The module.
@@ -286,4 +316,4 @@ ResetFwCmdPreferenceCaches (
   VOID
   );
 
-#endif // CORE_FW_CMD_H_
+#endif // CORE_FW_CMD_TRANSPORT_H_

@@ -6,8 +6,8 @@
   returns a valid block, since every caller reads NULL as out of memory.
 **/
 
-#ifndef SHIM_POOL_H_
-#define SHIM_POOL_H_
+#ifndef LIBRARY_MEMORY_ALLOCATION_LIB_H_
+#define LIBRARY_MEMORY_ALLOCATION_LIB_H_
 
 #include <Base.h>
 
@@ -49,4 +49,4 @@ BOOLEAN GuidEquals (IN const EFI_GUID *A, IN const EFI_GUID *B);
 /// Copies Source to Destination. Returns Destination.
 EFI_GUID *GuidCopy (OUT EFI_GUID *Destination, IN const EFI_GUID *Source);
 
-#endif // SHIM_POOL_H_
+#endif // LIBRARY_MEMORY_ALLOCATION_LIB_H_
