@@ -737,6 +737,7 @@ CreateCommandStatusMessage (
   CHAR16               *pMessage;
   CHAR16               Details[STATUS_DETAILS_LENGTH];
   UINTN                Index;
+  UINTN                Length;
   const LIST_ENTRY     *pNode;
   const OBJECT_STATUS  *pObject;
 
@@ -808,6 +809,14 @@ CreateCommandStatusMessage (
     Details[Index] = pCommandStatus->StatusDetails[Index];
   }
   Details[Index] = u'\0';
+  // The failure line has no line end of its own; details go on a line of theirs.
+  Length = StrLength (pText);
+  if (Details[0] != u'\0' && Length > 0 && pText[Length - 1] != u'\n') {
+    pText = CatSPrintReplace (pText, u"\n");
+    if (pText == NULL) {
+      return EFI_OUT_OF_RESOURCES;
+    }
+  }
   pText = CatSPrintReplace (pText, u"%ls\n", Details);
   if (pText == NULL) {
     return EFI_OUT_OF_RESOURCES;

@@ -535,9 +535,9 @@ TEST (ResetCmdStatus, DropsObjectsKeepsDetails)
   EXPECT_EQ (Status->GeneralStatus, NVM_ERR_INVALID_PARAMETER);
   EXPECT_TRUE (IsListEmpty (&Status->ObjectStatusList));
   EXPECT_EQ (GetObjectStatus (Status.p, 1), nullptr);
-  // The failure line has no line end of its own, so the details follow on it.
+  // The details stand on a line of their own below the failure line.
   EXPECT_EQ (Compose (Status.p, u"Load FW"),
-             "Load FW failed: Error 5 - Invalid parameterDetails: Wrong image size\n");
+             "Load FW failed: Error 5 - Invalid parameter\nDetails: Wrong image size\n");
   // The list still works after the reset.
   SetObjStatus (Status.p, 0x1001, nullptr, 0, NVM_ERR_IMAGE_FILE_NOT_VALID, OBJECT_TYPE_DIMM);
   EXPECT_EQ (Status->ObjectStatusCount, 1);

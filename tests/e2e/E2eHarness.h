@@ -1,0 +1,81 @@
+// Runs one whole command line on a fresh simulated platform: in this process
+// through nvm_run_cli, or as the dimcfg program in a child process. Every run
+// gets a new state directory (DIMCFG_SIM_DIR) with its own volatile per-boot
+// store (TMPDIR) and configuration file (APPDATA), so nothing of one run is
+// seen by the next.
+//
+//   e2e::CommandLine Line;
+//   Line.Args     = { "version" };
+//   Line.Platform = "sockets = 1\n";          // optional: another platform
+//   e2e::Outcome Out = e2e::Run (e2e::Runner::Program, Line);
+//   EXPECT_EQ (Out.Output, e2e::AsPrinted ("..."));
+//   EXPECT_EQ (Out.ExitCode, e2e::ExitStatus (e2e::Runner::Program, 201));
+
+#ifndef TESTS_E2E_E2E_HARNESS_H_
+#define TESTS_E2E_E2E_HARNESS_H_
+
+#include <sim/Sim.h>
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace e2e {
+
+enum class Runner {
+  InProcess,  // nvm_run_cli in this process, its standard output redirected
+  Program,    // the dimcfg program (under Wine when this test runs there)
+};
+
+const char *RunnerName (Runner Which);
+inline void PrintTo (Runner Which, std::ostream *pStream) { *pStream << RunnerName (Which); }
+
+struct CommandLine {
+  std::vector<std::string>  Args;      // after the program name
+  std::string               Platform;  // description text (sim/Description.cpp); empty: the default platform
+  std::string               Input;     // the whole of standard input
+  // Set (or, without a value, removed) after the run's own variables.
+  std::vector<std::pair<std::string, std::optional<std::string> > >  Environment;
+  // Linux, program runner, harness running as root: the child drops to this
+  // user and group id before it starts the program.
+  std::optional<uint32_t>   UserId;
+};
+
+struct Outcome {
+  std::string                     Output;     // standard output, byte for byte
+  std::string                     Errors;     // standard error of the program; what went wrong starting it
+  int                             ExitCode = -1;  // nvm_run_cli's result, or the program's exit status
+  std::vector<sim::TrafficEntry>  Traffic;    // requests the modules received during the run
+  std::vector<std::string>        ArgvAfter;  // in-process: the caller's argument strings after the call
+};
+
+Outcome Run (Runner Which, const CommandLine &Line);
+
+// What a runner reports for an exit code of the library: on Linux a
+// process's exit status keeps only its low 8 bits (267 arrives as 11).
+int ExitStatus (Runner Which, int LibraryCode);
+
+// Text as the program's standard output carries it: on Windows the stream is
+// in text mode and every line feed leaves as CR LF.
+std::string AsPrinted (const std::string &Text);
+
+// A file of tests/e2e/expected, as bytes; fails the test when it is missing.
+std::string ExpectedFile (const std::string &Name);
+
+// The requests of a traffic log file of a state directory (the record of a
+// child process), oldest first; a line that cannot be read fails the test.
+std::vector<sim::TrafficEntry> ReadTrafficLog (const std::string &Path);
+
+// The dimcfg program, as this process names it.
+std::string ProgramPath ();
+
+// True when running as root on Linux (the only place the harness can run
+// the program as another user).
+bool CanRunAsOtherUser ();
+
+}  // namespace e2e
+
+#endif  // TESTS_E2E_E2E_HARNESS_H_
