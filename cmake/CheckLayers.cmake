@@ -56,6 +56,11 @@ allow(shim/AcpiTables.cpp common/PbrRecords.h)
 allow(shim/PassThru.cpp common/PbrRecords.h)
 allow(shim/PbrMode.h common/Pbr.h)
 
+# The module core reaches the transport attributes, which the configuration
+# protocol holds, through the protocol's own operations.
+allow(core/TransportAttribs.cpp driver/NvmDimmConfig.h)
+allow(core/DimmInventory.cpp driver/NvmDimmConfig.h)
+
 # The raw table printers read the parsers' records of the three tables.
 # Records only (their headers need no more than the base types), so they
 # could move down beside the base types with the table layouts they use.

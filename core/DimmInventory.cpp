@@ -8,11 +8,13 @@
 #include <Library/MemoryAllocationLib.h>
 #include <common/LabelStorageArea.h>
 #include <common/ModuleChecks.h>
+#include <common/ProtocolUtility.h>
 #include <core/AcpiParsing.h>
 #include <core/FwCmdTransport.h>
 #include <core/MailboxCommands.h>
 #include <core/PcdTransfer.h>
 #include <core/TransportAttribs.h>
+#include <driver/NvmDimmConfig.h>
 #include <shim/DebugLog.h>
 
 //
@@ -690,8 +692,6 @@ GetDimmInterfaceStatus (
 {
   EFI_STATUS                            ReturnCode;
   NVMDIMM_CONFIG_PROTOCOL               *pNvmDimmConfigProtocol;
-  NVMDIMM_GET_FIS_TRANSPORT_ATTRIBUTES  pGetAttributes;
-  NVMDIMM_SET_FIS_TRANSPORT_ATTRIBUTES  pSetAttributes;
   FIS_TRANSPORT_ATTRIBS                 AttribsOrig;
   FIS_TRANSPORT_ATTRIBS                 Attribs;
   UINT8                                 *pPayload;
@@ -702,12 +702,14 @@ GetDimmInterfaceStatus (
   }
   *pIsReady = FALSE;
 
-  ReturnCode = OpenTransportAttributesOperations (&pNvmDimmConfigProtocol, &pGetAttributes, &pSetAttributes);
+  ReturnCode = OpenNvmDimmProtocol (gNvmDimmConfigProtocolGuid, (VOID **)&pNvmDimmConfigProtocol, NULL);
   if (EFI_ERROR (ReturnCode)) {
+    NVDIMM_ERR_FAILURE ("OpenNvmDimmProtocol(gNvmDimmConfigProtocolGuid, (VOID **)&pNvmDimmConfigProtocol, NULL)",
+                        ReturnCode);
     return ReturnCode;
   }
 
-  ReturnCode = pGetAttributes (pNvmDimmConfigProtocol, &AttribsOrig);
+  ReturnCode = pNvmDimmConfigProtocol->GetFisTransportAttributes (pNvmDimmConfigProtocol, &AttribsOrig);
   if (EFI_ERROR (ReturnCode)) {
     NVDIMM_ERR_FAILURE ("pNvmDimmConfigProtocol->GetFisTransportAttributes(pNvmDimmConfigProtocol, &AttribsOrig)",
                         ReturnCode);
@@ -716,7 +718,7 @@ GetDimmInterfaceStatus (
 
   Attribs.Protocol    = Interface;
   Attribs.PayloadSize = FisPayloadSmall;
-  ReturnCode = pSetAttributes (pNvmDimmConfigProtocol, Attribs);
+  ReturnCode = pNvmDimmConfigProtocol->SetFisTransportAttributes (pNvmDimmConfigProtocol, Attribs);
   if (EFI_ERROR (ReturnCode)) {
     NVDIMM_ERR_FAILURE ("pNvmDimmConfigProtocol->SetFisTransportAttributes(pNvmDimmConfigProtocol, Attribs)",
                         ReturnCode);
@@ -726,7 +728,7 @@ GetDimmInterfaceStatus (
   pPayload = (UINT8 *)AllocateZeroPool (FW_CMD_SMALL_PAYLOAD_SIZE);
   if (pPayload == NULL) {
     NVDIMM_ERR ("Failed to allocate memory to %s", "pPayload");
-    pSetAttributes (pNvmDimmConfigProtocol, AttribsOrig);
+    pNvmDimmConfigProtocol->SetFisTransportAttributes (pNvmDimmConfigProtocol, AttribsOrig);
     return EFI_OUT_OF_RESOURCES;
   }
   // The module not answering is what the probe asks; it is no error here.
@@ -737,7 +739,7 @@ GetDimmInterfaceStatus (
   }
   ReleasePool (pPayload);
 
-  ReturnCode = pSetAttributes (pNvmDimmConfigProtocol, AttribsOrig);
+  ReturnCode = pNvmDimmConfigProtocol->SetFisTransportAttributes (pNvmDimmConfigProtocol, AttribsOrig);
   if (EFI_ERROR (ReturnCode)) {
     NVDIMM_ERR_FAILURE ("pNvmDimmConfigProtocol->SetFisTransportAttributes(pNvmDimmConfigProtocol, AttribsOrig)",
                         ReturnCode);

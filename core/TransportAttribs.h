@@ -25,9 +25,6 @@ typedef struct {
   UINT32  PayloadSize;   ///< FisPayloadSmall, FisPayloadLarge or FisPayloadAuto
 } FIS_TRANSPORT_ATTRIBS;
 
-/// Byte offset of an operation slot in the configuration protocol's table: the version word takes 8 bytes.
-#define NVMDIMM_CONFIG_SLOT_OFFSET(Slot)  (sizeof (UINT64) + (Slot) * sizeof (VOID *))
-
 /// Slot of GetFisTransportAttributes in the configuration protocol's table.
 #define NVMDIMM_CONFIG_SLOT_GET_FIS_TRANSPORT_ATTRIBUTES  51
 /// Slot of SetFisTransportAttributes.
@@ -72,25 +69,6 @@ EFIAPI
 SetFisTransportAttributes (
   IN NVMDIMM_CONFIG_PROTOCOL  *pThis,
   IN FIS_TRANSPORT_ATTRIBS    Attribs
-  );
-
-/**
-  The served configuration protocol and its two transport-attribute
-  operations, taken from their slots, for callers below the protocol's
-  table (driver/NvmDimmConfig.h). A failure to open it is logged.
-
-  @param[out] ppProtocol      Receives the instance.
-  @param[out] pGetAttributes  Receives the operation of slot 51 (NULL when the table has none).
-  @param[out] pSetAttributes  Receives the operation of slot 52 (NULL when the table has none).
-
-  @retval EFI_SUCCESS  All three are set.
-  @retval others       The protocol could not be opened; nothing is set.
-**/
-EFI_STATUS
-OpenTransportAttributesOperations (
-  OUT NVMDIMM_CONFIG_PROTOCOL               **ppProtocol,
-  OUT NVMDIMM_GET_FIS_TRANSPORT_ATTRIBUTES  *pGetAttributes,
-  OUT NVMDIMM_SET_FIS_TRANSPORT_ATTRIBUTES  *pSetAttributes
   );
 
 /**

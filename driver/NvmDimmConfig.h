@@ -982,6 +982,9 @@ struct _NVMDIMM_CONFIG_PROTOCOL {
   NVMDIMM_GET_FIPS_MODE                           GetFIPSMode;                         // 55
 };
 
+/// Byte offset of a slot in the table: the version word, then one pointer per slot.
+#define NVMDIMM_CONFIG_SLOT_OFFSET(Slot)  (sizeof (UINT64) + (Slot) * sizeof (VOID *))
+
 static_assert (OFFSET_OF (NVMDIMM_CONFIG_PROTOCOL, GetDimmCount) == NVMDIMM_CONFIG_SLOT_OFFSET (0), "slot 0");
 static_assert (OFFSET_OF (NVMDIMM_CONFIG_PROTOCOL, GetDriverApiVersion) == NVMDIMM_CONFIG_SLOT_OFFSET (22), "slot 22");
 static_assert (OFFSET_OF (NVMDIMM_CONFIG_PROTOCOL, GetAlarmThresholds) == NVMDIMM_CONFIG_SLOT_OFFSET (23), "slot 23");
