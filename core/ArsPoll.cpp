@@ -10,8 +10,6 @@
 
 #define ARS_POLL_INTERVAL_US      100000u
 #define MICROSECONDS_PER_SECOND   1000000u
-#define LONG_OP_STATUS_OFFSET     8
-#define LONG_OP_STATUS_BUSY       5
 
 EFI_STATUS
 PollOnArsDeviceBusy (
@@ -19,11 +17,11 @@ PollOnArsDeviceBusy (
   IN UINT32  TimeoutSeconds
   )
 {
-  EFI_STATUS  ReturnCode;
-  UINT32      Polls;
-  UINT32      Index;
-  UINT8       FisStatus;
-  UINT8       LongOpStatus[FW_CMD_SMALL_PAYLOAD_SIZE];
+  EFI_STATUS                        ReturnCode;
+  UINT32                            Polls;
+  UINT32                            Index;
+  UINT8                             FisStatus;
+  PT_OUTPUT_PAYLOAD_LONG_OP_STATUS  LongOpStatus;
 
   if (pDimm == NULL) {
     return EFI_INVALID_PARAMETER;
@@ -35,18 +33,18 @@ PollOnArsDeviceBusy (
   }
 
   for (Index = 0; Index < Polls; Index++) {
-    ZeroBytes (LongOpStatus, sizeof (LongOpStatus));
+    ZeroBytes (&LongOpStatus, sizeof (LongOpStatus));
     FisStatus  = 0;
-    ReturnCode = FwCmdGetLongOperationStatus (pDimm, &FisStatus, LongOpStatus);
+    ReturnCode = FwCmdGetLongOperationStatus (pDimm, &FisStatus, (UINT8 *)&LongOpStatus);
     if (EFI_ERROR (ReturnCode)) {
       NVDIMM_ERR ("Error occurred while polling for ARS enable/disable state.\n");
       return ReturnCode;
     }
-    if (LongOpStatus[0] != PtSetFeatures || LongOpStatus[1] != SubopAddressRangeScrub) {
+    if (LongOpStatus.CmdOpcode != PtSetFeatures || LongOpStatus.CmdSubOpcode != SubopAddressRangeScrub) {
       NVDIMM_ERR ("Unexpected opcode/subopcodes retrieved with Get Long Op Status\n");
       return EFI_DEVICE_ERROR;
     }
-    if (LongOpStatus[LONG_OP_STATUS_OFFSET] != LONG_OP_STATUS_BUSY) {
+    if (LongOpStatus.StatusCode != FIS_STS_DEVICE_BUSY) {
       return EFI_SUCCESS;
     }
     gBootServices->Stall (ARS_POLL_INTERVAL_US);

@@ -62,19 +62,6 @@
 /// The register values that carry no information.
 #define BSR_VALUE_UNKNOWN(Value)  ((Value) == 0 || (Value) == MAX_UINT64)
 
-//
-// Long-operation answer (0x08:0x04).
-//
-#define LONG_OP_OPCODE_OFFSET     0
-#define LONG_OP_SUBOPCODE_OFFSET  1
-#define LONG_OP_STATUS_OFFSET     8
-#define FIS_STATUS_DATA_NOT_SET   3
-#define FIS_STATUS_NO_LONG_OP     10
-#define LONG_OP_STATUS_SUCCESS       0
-#define LONG_OP_STATUS_IN_PROGRESS   5
-#define LONG_OP_STATUS_NOT_STARTED   10
-#define LONG_OP_STATUS_ABORTED       11
-
 /// SKU bits that must agree between modules.
 #define SKU_MODE_BITS      (BIT0 | BIT2)
 #define SKU_SECURITY_BITS  BIT17
@@ -853,27 +840,27 @@ GetOverwriteDimmStatus (
   OUT UINT8  *pOverwriteStatus
   )
 {
-  EFI_STATUS  ReturnCode;
-  UINT8       *pLongOp;
-  UINT8       FisStatus;
+  EFI_STATUS                        ReturnCode;
+  PT_OUTPUT_PAYLOAD_LONG_OP_STATUS  *pLongOp;
+  UINT8                             FisStatus;
 
   if (pDimm == NULL || pOverwriteStatus == NULL) {
     return EFI_INVALID_PARAMETER;
   }
   *pOverwriteStatus = OVERWRITE_DIMM_STATUS_NOT_STARTED;
 
-  pLongOp = (UINT8 *)AllocateZeroPool (FW_CMD_SMALL_PAYLOAD_SIZE);
+  pLongOp = (PT_OUTPUT_PAYLOAD_LONG_OP_STATUS *)AllocateZeroPool (sizeof (*pLongOp));
   if (pLongOp == NULL) {
     *pOverwriteStatus = OVERWRITE_DIMM_STATUS_UNKNOWN;
     return EFI_OUT_OF_RESOURCES;
   }
 
   FisStatus  = 0;
-  ReturnCode = FwCmdGetLongOperationStatus (pDimm, &FisStatus, pLongOp);
+  ReturnCode = FwCmdGetLongOperationStatus (pDimm, &FisStatus, (UINT8 *)pLongOp);
   if (EFI_ERROR (ReturnCode)) {
     // Both answers mean that no long operation has run yet.
-    if (FisStatus == FIS_STATUS_NO_LONG_OP ||
-        (FisStatus == FIS_STATUS_DATA_NOT_SET && pDimm->FwVer.FwApiMajor == 1 && pDimm->FwVer.FwApiMinor <= 4))
+    if (FisStatus == FIS_STS_DATA_NOT_SET ||
+        (FisStatus == FIS_STS_INTERNAL_DEVICE_ERR && pDimm->FwVer.FwApiMajor == 1 && pDimm->FwVer.FwApiMinor <= 4))
     {
       *pOverwriteStatus = OVERWRITE_DIMM_STATUS_NOT_STARTED;
       ReturnCode        = EFI_SUCCESS;
@@ -881,18 +868,18 @@ GetOverwriteDimmStatus (
       *pOverwriteStatus = OVERWRITE_DIMM_STATUS_UNKNOWN;
       NVDIMM_DBG ("GetLongOpDimmInfoStatus failed!");
     }
-  } else if (pLongOp[LONG_OP_OPCODE_OFFSET] == PtSetSecInfo && pLongOp[LONG_OP_SUBOPCODE_OFFSET] == SubopOverwriteDimm) {
-    switch (pLongOp[LONG_OP_STATUS_OFFSET]) {
-      case LONG_OP_STATUS_SUCCESS:
+  } else if (pLongOp->CmdOpcode == PtSetSecInfo && pLongOp->CmdSubOpcode == SubopOverwriteDimm) {
+    switch (pLongOp->StatusCode) {
+      case FIS_STS_SUCCESS:
         *pOverwriteStatus = OVERWRITE_DIMM_STATUS_COMPLETED;
         break;
-      case LONG_OP_STATUS_IN_PROGRESS:
+      case FIS_STS_DEVICE_BUSY:
         *pOverwriteStatus = OVERWRITE_DIMM_STATUS_IN_PROGRESS;
         break;
-      case LONG_OP_STATUS_NOT_STARTED:
+      case FIS_STS_DATA_NOT_SET:
         *pOverwriteStatus = OVERWRITE_DIMM_STATUS_NOT_STARTED;
         break;
-      case LONG_OP_STATUS_ABORTED:
+      case FIS_STS_ABORTED:
         *pOverwriteStatus = OVERWRITE_DIMM_STATUS_ABORTED;
         break;
       default:

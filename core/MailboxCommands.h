@@ -83,6 +83,27 @@ typedef struct {
   UINT16  SequenceNum;
 } MEDIA_ERROR_LOG_INFO;
 
+#pragma pack(push, 1)
+
+/**
+  The long-operation answer (0x08:0x04) that FwCmdGetLongOperationStatus
+  copies. StatusCode is a FIS status (FIS_STS_): FIS_STS_DEVICE_BUSY while
+  the operation runs, FIS_STS_DATA_NOT_SET before it starts,
+  FIS_STS_ABORTED when it was aborted, FIS_STS_SUCCESS when it completed.
+**/
+typedef struct {
+  UINT8   CmdOpcode;
+  UINT8   CmdSubOpcode;
+  UINT16  PercentComplete;
+  UINT32  EstimatedTimeToCompletion;   ///< seconds
+  UINT8   StatusCode;
+  UINT8   CmdSpecificData[119];
+} PT_OUTPUT_PAYLOAD_LONG_OP_STATUS;
+
+#pragma pack(pop)
+
+static_assert (sizeof (PT_OUTPUT_PAYLOAD_LONG_OP_STATUS) == FW_CMD_SMALL_PAYLOAD_SIZE, "one small payload");
+
 /// One parsed error-log entry.
 typedef struct {
   UINT16  DimmID;
@@ -344,7 +365,8 @@ FwCmdGetLatchSystemShutdownStateInfo (
   Long-operation status (0x08:0x04) into the caller's 128 bytes.
 
   @param[out] pFisStatus     Receives the command's FIS status, always.
-  @param[out] pLongOpStatus  Receives the answer on success.
+  @param[out] pLongOpStatus  Receives the answer on success, laid out as
+                             PT_OUTPUT_PAYLOAD_LONG_OP_STATUS.
 **/
 EFI_STATUS
 FwCmdGetLongOperationStatus (

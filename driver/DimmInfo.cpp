@@ -18,6 +18,7 @@
 #include <core/Smbios.h>
 #include <driver/MemoryCapacity.h>
 #include <driver/NvmDimmConfig.h>
+#include <driver/SensorOps.h>
 #include <shim/AcpiTables.h>
 #include <shim/DebugLog.h>
 
@@ -444,10 +445,7 @@ FillSmartAndHealth (
   EFI_STATUS             ReturnCode;
 
   ZeroBytes (&Health, sizeof (Health));
-  ReturnCode = EFI_UNSUPPORTED;
-  if (gNvmDimmConfigProtocol.GetSmartAndHealth != NULL) {
-    ReturnCode = gNvmDimmConfigProtocol.GetSmartAndHealth (&gNvmDimmConfigProtocol, pDimm->DimmID, &Health);
-  }
+  ReturnCode = GetSmartAndHealth (&gNvmDimmConfigProtocol, pDimm->DimmID, &Health);
   if (EFI_ERROR (ReturnCode)) {
     // Health bits that were never read say nothing: the state stays unknown.
     pDimmInfo->ErrorMask |= DIMM_INFO_ERROR_SMART_AND_HEALTH;

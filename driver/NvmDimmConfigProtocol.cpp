@@ -6,10 +6,17 @@
 **/
 
 #include <driver/NvmDimmConfig.h>
+#include <driver/CommandPolicyOps.h>
 #include <driver/DimmListOps.h>
 #include <driver/DriverPreferences.h>
+#include <driver/ErrorLogOps.h>
+#include <driver/LongOpOps.h>
 #include <driver/NamespaceOps.h>
+#include <driver/PassThruOps.h>
+#include <driver/PerformanceOps.h>
 #include <driver/RegionOps.h>
+#include <driver/SecurityOps.h>
+#include <driver/SensorOps.h>
 
 namespace {
 
@@ -36,29 +43,29 @@ NVMDIMM_CONFIG_PROTOCOL  gNvmDimmConfigProtocol = {
   .GetDimmCount                       = GetDimmCount,
   .GetDimms                           = GetDimms,
   .GetDimm                            = GetDimm,
-  .GetPMONRegisters                   = UNSUPPORTED_OPERATION (NVMDIMM_GET_PMON_REGISTERS),
-  .SetPMONRegisters                   = UNSUPPORTED_OPERATION (NVMDIMM_SET_PMON_REGISTERS),
+  .GetPMONRegisters                   = GetPMONRegisters,
+  .SetPMONRegisters                   = SetPMONRegisters,
   .GetUninitializedDimmCount          = GetUninitializedDimmCount,
   .GetUninitializedDimms              = GetUninitializedDimms,
   .GetSockets                         = UNSUPPORTED_OPERATION (NVMDIMM_GET_SOCKETS),
-  .InvalidParameterStub               = UNSUPPORTED_OPERATION (NVMDIMM_INVALID_PARAMETER_STUB),
+  .InvalidParameterStub               = InvalidParameterStub,
   .GetAcpiNFit                        = UNSUPPORTED_OPERATION (NVMDIMM_GET_ACPI_NFIT),
   .GetAcpiPcat                        = UNSUPPORTED_OPERATION (NVMDIMM_GET_ACPI_PCAT),
   .GetAcpiPMTT                        = UNSUPPORTED_OPERATION (NVMDIMM_GET_ACPI_PMTT),
   .GetPcd                             = UNSUPPORTED_OPERATION (NVMDIMM_GET_PCD),
-  .GetSecurityState                   = UNSUPPORTED_OPERATION (NVMDIMM_GET_SECURITY_STATE),
-  .SetSecurityState                   = UNSUPPORTED_OPERATION (NVMDIMM_SET_SECURITY_STATE),
+  .GetSecurityState                   = GetSecurityState,
+  .SetSecurityState                   = SetSecurityState,
   .UpdateFw                           = UNSUPPORTED_OPERATION (NVMDIMM_UPDATE_FW),
   .GetRegionCount                     = GetRegionCount,
   .GetRegions                         = GetRegions,
   .GetRegion                          = GetRegion,
   .GetMemoryResourcesInfo             = UNSUPPORTED_OPERATION (NVMDIMM_GET_MEMORY_RESOURCES_INFO),
-  .GetDimmsPerformanceData            = UNSUPPORTED_OPERATION (NVMDIMM_GET_DIMMS_PERFORMANCE_DATA),
+  .GetDimmsPerformanceData            = GetDimmsPerformanceData,
   .GetSystemCapabilitiesInfo          = UNSUPPORTED_OPERATION (NVMDIMM_GET_SYSTEM_CAPABILITIES_INFO),
   .GetDriverApiVersion                = GetDriverApiVersion,
-  .GetAlarmThresholds                 = UNSUPPORTED_OPERATION (NVMDIMM_GET_ALARM_THRESHOLDS),
-  .SetAlarmThresholds                 = UNSUPPORTED_OPERATION (NVMDIMM_SET_ALARM_THRESHOLDS),
-  .GetSmartAndHealth                  = UNSUPPORTED_OPERATION (NVMDIMM_GET_SMART_AND_HEALTH),
+  .GetAlarmThresholds                 = GetAlarmThresholds,
+  .SetAlarmThresholds                 = SetAlarmThresholds,
+  .GetSmartAndHealth                  = GetSmartAndHealth,
   .GetGoalConfigs                     = UNSUPPORTED_OPERATION (NVMDIMM_GET_GOAL_CONFIGS),
   .GetActualRegionsGoalCapacities     = UNSUPPORTED_OPERATION (NVMDIMM_GET_ACTUAL_REGIONS_GOAL_CAPACITIES),
   .CreateGoalConfig                   = UNSUPPORTED_OPERATION (NVMDIMM_CREATE_GOAL_CONFIG),
@@ -69,24 +76,24 @@ NVMDIMM_CONFIG_PROTOCOL  gNvmDimmConfigProtocol = {
   .CreateNamespace                    = UNSUPPORTED_OPERATION (NVMDIMM_CREATE_NAMESPACE),
   .GetNamespaces                      = GetNamespaces,
   .DeleteNamespace                    = UNSUPPORTED_OPERATION (NVMDIMM_DELETE_NAMESPACE),
-  .GetErrorLog                        = UNSUPPORTED_OPERATION (NVMDIMM_GET_ERROR_LOG),
-  .GetFwDebugLog                      = UNSUPPORTED_OPERATION (NVMDIMM_GET_FW_DEBUG_LOG),
-  .SetOptionalConfigurationDataPolicy = UNSUPPORTED_OPERATION (NVMDIMM_SET_OPTIONAL_CONFIGURATION_DATA_POLICY),
-  .RetrieveDimmRegisters              = UNSUPPORTED_OPERATION (NVMDIMM_RETRIEVE_DIMM_REGISTERS),
+  .GetErrorLog                        = GetErrorLog,
+  .GetFwDebugLog                      = GetFwDebugLog,
+  .SetOptionalConfigurationDataPolicy = SetOptionalConfigurationDataPolicy,
+  .RetrieveDimmRegisters              = RetrieveDimmRegisters,
   .GetSystemTopology                  = UNSUPPORTED_OPERATION (NVMDIMM_GET_SYSTEM_TOPOLOGY),
-  .GetARSStatus                       = UNSUPPORTED_OPERATION (NVMDIMM_GET_ARS_STATUS),
+  .GetARSStatus                       = GetARSStatus,
   .GetDriverPreferences               = GetDriverPreferences,
   .SetDriverPreferences               = SetDriverPreferences,
-  .FormatDimms                        = UNSUPPORTED_OPERATION (NVMDIMM_FORMAT_DIMMS),
+  .FormatDimms                        = FormatDimms,
   .GetDdrtIoInitInfo                  = GetDdrtIoInitInfo,
-  .GetLongOpStatus                    = UNSUPPORTED_OPERATION (NVMDIMM_GET_LONG_OP_STATUS),
-  .InjectError                        = UNSUPPORTED_OPERATION (NVMDIMM_INJECT_ERROR),
+  .GetLongOpStatus                    = GetLongOpStatus,
+  .InjectError                        = InjectError,
   .GetBSRAndBootStatusBitMask         = GetBSRAndBootStatusBitMask,
-  .PassThruCommand                    = UNSUPPORTED_OPERATION (NVMDIMM_PASS_THRU_COMMAND),
+  .PassThruCommand                    = PassThruCommand,
   .ModifyPcdConfig                    = UNSUPPORTED_OPERATION (NVMDIMM_MODIFY_PCD_CONFIG),
   .GetFisTransportAttributes          = GetFisTransportAttributes,
   .SetFisTransportAttributes          = SetFisTransportAttributes,
-  .GetCommandAccessPolicy             = UNSUPPORTED_OPERATION (NVMDIMM_GET_COMMAND_ACCESS_POLICY),
-  .GetCommandEffectLog                = UNSUPPORTED_OPERATION (NVMDIMM_GET_COMMAND_EFFECT_LOG),
+  .GetCommandAccessPolicy             = GetCommandAccessPolicy,
+  .GetCommandEffectLog                = GetCommandEffectLog,
   .GetFIPSMode                        = GetFIPSMode,
 };

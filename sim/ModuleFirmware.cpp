@@ -255,8 +255,10 @@ CommandReply MemoryInfoPage(const PmemModule &M, const CommandRequest &Q) {
     case 1:
       // Four 128-bit counters; page 1 holds the totals over all power cycles.
       for (int I = 0; I < 4; ++I) {
-        const uint64_t Value = M.Counters[I] + (Q.Input[0] == 1 ? M.CounterTotalsBefore[I] : 0);
+        const uint64_t Before = Q.Input[0] == 1 ? M.CounterTotalsBefore[I] : 0;
+        const uint64_t Value = M.Counters[I] + Before;
         Put64(O + 16 * I, Value);
+        Put64(O + 16 * I + 8, Value < Before ? 1 : 0);   // the sum's carry into the high half
       }
       return R;
     case 3:

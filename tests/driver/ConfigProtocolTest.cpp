@@ -20,10 +20,6 @@ EFI_STATUS CallWithNothing (EFI_STATUS (*pOperation) (Arguments...)) {
   return pOperation (Arguments{}...);
 }
 
-EFI_STATUS CallWithNothing (EFI_STATUS (*pOperation) (...)) {
-  return pOperation ();
-}
-
 TEST_F (ConfigProtocolTest, EverySlotHoldsAnOperation) {
   const UINT8 *pTable = reinterpret_cast<const UINT8 *> (&gNvmDimmConfigProtocol);
   for (UINTN Slot = 0; Slot < NVMDIMM_CONFIG_PROTOCOL_SLOTS; ++Slot) {
@@ -37,23 +33,14 @@ TEST_F (ConfigProtocolTest, OperationsOfLaterWorkAnswerUnsupported) {
   NVMDIMM_CONFIG_PROTOCOL &P = gNvmDimmConfigProtocol;
   // Each later piece of work takes its slots off this list.
   const std::pair<const char *, EFI_STATUS> Results[] = {
-    { "GetPMONRegisters", CallWithNothing (P.GetPMONRegisters) },
-    { "SetPMONRegisters", CallWithNothing (P.SetPMONRegisters) },
     { "GetSockets", CallWithNothing (P.GetSockets) },
-    { "InvalidParameterStub", CallWithNothing (P.InvalidParameterStub) },
     { "GetAcpiNFit", CallWithNothing (P.GetAcpiNFit) },
     { "GetAcpiPcat", CallWithNothing (P.GetAcpiPcat) },
     { "GetAcpiPMTT", CallWithNothing (P.GetAcpiPMTT) },
     { "GetPcd", CallWithNothing (P.GetPcd) },
-    { "GetSecurityState", CallWithNothing (P.GetSecurityState) },
-    { "SetSecurityState", CallWithNothing (P.SetSecurityState) },
     { "UpdateFw", CallWithNothing (P.UpdateFw) },
     { "GetMemoryResourcesInfo", CallWithNothing (P.GetMemoryResourcesInfo) },
-    { "GetDimmsPerformanceData", CallWithNothing (P.GetDimmsPerformanceData) },
     { "GetSystemCapabilitiesInfo", CallWithNothing (P.GetSystemCapabilitiesInfo) },
-    { "GetAlarmThresholds", CallWithNothing (P.GetAlarmThresholds) },
-    { "SetAlarmThresholds", CallWithNothing (P.SetAlarmThresholds) },
-    { "GetSmartAndHealth", CallWithNothing (P.GetSmartAndHealth) },
     { "GetGoalConfigs", CallWithNothing (P.GetGoalConfigs) },
     { "GetActualRegionsGoalCapacities", CallWithNothing (P.GetActualRegionsGoalCapacities) },
     { "CreateGoalConfig", CallWithNothing (P.CreateGoalConfig) },
@@ -63,19 +50,8 @@ TEST_F (ConfigProtocolTest, OperationsOfLaterWorkAnswerUnsupported) {
     { "StartDiagnostic", CallWithNothing (P.StartDiagnostic) },
     { "CreateNamespace", CallWithNothing (P.CreateNamespace) },
     { "DeleteNamespace", CallWithNothing (P.DeleteNamespace) },
-    { "GetErrorLog", CallWithNothing (P.GetErrorLog) },
-    { "GetFwDebugLog", CallWithNothing (P.GetFwDebugLog) },
-    { "SetOptionalConfigurationDataPolicy", CallWithNothing (P.SetOptionalConfigurationDataPolicy) },
-    { "RetrieveDimmRegisters", CallWithNothing (P.RetrieveDimmRegisters) },
     { "GetSystemTopology", CallWithNothing (P.GetSystemTopology) },
-    { "GetARSStatus", CallWithNothing (P.GetARSStatus) },
-    { "FormatDimms", CallWithNothing (P.FormatDimms) },
-    { "GetLongOpStatus", CallWithNothing (P.GetLongOpStatus) },
-    { "InjectError", CallWithNothing (P.InjectError) },
-    { "PassThruCommand", CallWithNothing (P.PassThruCommand) },
     { "ModifyPcdConfig", CallWithNothing (P.ModifyPcdConfig) },
-    { "GetCommandAccessPolicy", CallWithNothing (P.GetCommandAccessPolicy) },
-    { "GetCommandEffectLog", CallWithNothing (P.GetCommandEffectLog) },
   };
   for (const auto &Result : Results) {
     EXPECT_EQ (Result.second, EFI_UNSUPPORTED) << Result.first;

@@ -23,18 +23,6 @@ using drivertest::SmbiosStructure;
 
 using Command = std::pair<uint8_t, uint8_t>;
 
-// What the replaced SMART-and-health slot answers.
-EFI_STATUS             gHealthStatus = EFI_SUCCESS;
-SMART_AND_HEALTH_INFO  gHealth{};
-
-EFI_STATUS EFIAPI
-FakeGetSmartAndHealth (NVMDIMM_CONFIG_PROTOCOL *, UINT16, SMART_AND_HEALTH_INFO *pInfo) {
-  if (!EFI_ERROR (gHealthStatus)) {
-    *pInfo = gHealth;
-  }
-  return gHealthStatus;
-}
-
 uint16_t Swap16 (uint16_t V) { return static_cast<uint16_t> ((V >> 8) | (V << 8)); }
 uint32_t Swap32 (uint32_t V) {
   return (V >> 24) | ((V >> 8) & 0xFF00u) | ((V << 8) & 0xFF0000u) | (V << 24);
@@ -55,19 +43,6 @@ uint32_t Get32 (const uint8_t *p) {
 
 class DimmInfoTest : public DriverFixture {
 protected:
-  void SetUp () override {
-    DriverFixture::SetUp ();
-    mOriginalHealth                          = gNvmDimmConfigProtocol.GetSmartAndHealth;
-    gNvmDimmConfigProtocol.GetSmartAndHealth = FakeGetSmartAndHealth;
-    gHealthStatus                            = EFI_SUCCESS;
-    gHealth                                  = {};
-  }
-
-  void TearDown () override {
-    gNvmDimmConfigProtocol.GetSmartAndHealth = mOriginalHealth;
-    DriverFixture::TearDown ();
-  }
-
   // Modules whose firmware answers tell the parts apart.
   static void UseDistinctModules () {
     EditModules ([] (sim::PmemModule &M) {
@@ -84,6 +59,11 @@ protected:
       M.OptionalConfigPolicy[4] = 0x34;
       M.OptionalConfigPolicy[5] = 0x12;
       M.PoisonInjections        = 7;
+      M.HealthStatus            = 0x2;
+      M.HealthReason            = 0x21;
+      M.LastShutdownTime        = 1234;
+      M.MaxMediaTemperature     = 50;
+      M.ThrottleLossPercent     = 3;
     });
   }
 
@@ -103,8 +83,6 @@ protected:
     }
     return Out;
   }
-
-  NVMDIMM_GET_SMART_AND_HEALTH mOriginalHealth = nullptr;
 };
 
 void ExpectUint16 (const DIMM_INFO_ATTRIB &A, uint16_t Value) {
@@ -196,12 +174,18 @@ const std::vector<CategoryCase> &CategoryCases () {
       } },
     { "address range scrub", DIMM_INFO_CATEGORY_ARS, { { 0x04, 0x04 } },
       [] (const DIMM_INFO &I, const sim::PmemModule &) { EXPECT_EQ (I.ARSStatus, ARS_STATUS_COMPLETED); } },
-    { "smart and health", DIMM_INFO_CATEGORY_SMART_AND_HEALTH, {},
-      [] (const DIMM_INFO &I, const sim::PmemModule &) {
+    // The SMART answer, the temperature limits and the four error-log counts.
+    { "smart and health", DIMM_INFO_CATEGORY_SMART_AND_HEALTH, { { 0x08, 0x00 }, { 0x01, 0x01 }, { 0x08, 0x05 } },
+      [] (const DIMM_INFO &I, const sim::PmemModule &M) {
         EXPECT_EQ (I.HealthState, HEALTH_CRITICAL);
         EXPECT_EQ (I.LastShutdownTime, 1234u);
         EXPECT_EQ (I.MaxMediaTemperature, 50);
+        EXPECT_EQ (I.MaxControllerTemperature, M.MaxControllerTemperature);
         EXPECT_EQ (I.HealthStatusReason, 0x21);
+        EXPECT_EQ (I.LatchedLastShutdownStatusDetails, M.LatchedShutdownDetails);
+        EXPECT_EQ (I.UnlatchedLastShutdownStatusDetails, M.UnlatchedShutdownDetails);
+        EXPECT_EQ (I.ThermalThrottleLossPercent, 3);
+        EXPECT_EQ (I.AitDramEnabled, M.AitDramStatus);
       } },
     { "power management", DIMM_INFO_CATEGORY_POWER_MGMT, { { 0x04, 0x02 } },
       [] (const DIMM_INFO &I, const sim::PmemModule &M) {
@@ -272,10 +256,6 @@ const std::vector<CategoryCase> &CategoryCases () {
 
 TEST_F (DimmInfoTest, EveryCategoryReadsItsPartAndOnlyIt) {
   UseDistinctModules ();
-  gHealth.HealthStatus        = 0x2;
-  gHealth.LastShutdownTime    = 1234;
-  gHealth.MaxMediaTemperature = 50;
-  gHealth.HealthStatusReason  = 0x21;
   ASSERT_EQ (Start (), EFI_SUCCESS);
   const sim::Platform &P = SimPlatform ();
 
@@ -338,7 +318,6 @@ TEST_F (DimmInfoTest, ReadFailuresSetTheirErrorBitsAndKeepTheRecord) {
   // Every firmware command of module 1 fails from here on.
   SimPlatform ().Faults.push_back ({ Handle, sim::kAnyCode, sim::kAnyCode, sim::FaultKind::FirmwareStatus, 0x02, -1 });
   sim::PlatformChanged ();
-  gHealthStatus = EFI_DEVICE_ERROR;
 
   const std::vector<DIMM_INFO> Infos = GetAll (DIMM_INFO_CATEGORY_ALL);
   const DIMM_INFO              &I    = Infos.at (1);
@@ -375,28 +354,36 @@ TEST_F (DimmInfoTest, HealthStateFollowsManageabilityThenTheHealthBits) {
   ASSERT_EQ (Start (), EFI_SUCCESS);
   const sim::Platform &Sim = SimPlatform ();
 
+  // Each case gives every module these health bits; a failing case leaves
+  // the SMART answer unanswered.
   struct Case {
-    EFI_STATUS Status;
-    UINT8      Bits;
-    UINT8      Healthy;
-    UINT8      Unmanageable;
-    UINT8      NonFunctional;
+    bool  Fails;
+    UINT8 Bits;
+    UINT8 Healthy;
+    UINT8 Unmanageable;
+    UINT8 NonFunctional;
   } Cases[] = {
-    { EFI_SUCCESS, 0x0, HEALTH_HEALTHY, HEALTH_UNMANAGEABLE, HEALTH_NON_FUNCTIONAL },
-    { EFI_SUCCESS, 0x1, HEALTH_NON_CRITICAL, HEALTH_UNMANAGEABLE, HEALTH_NON_FUNCTIONAL },
-    { EFI_SUCCESS, 0x6, HEALTH_FATAL, HEALTH_UNMANAGEABLE, HEALTH_NON_FUNCTIONAL },
-    { EFI_SUCCESS, 0x8, HEALTH_UNKNOWN, HEALTH_UNMANAGEABLE, HEALTH_NON_FUNCTIONAL },
-    { EFI_NO_RESPONSE, 0x0, HEALTH_UNKNOWN, HEALTH_UNMANAGEABLE, HEALTH_NON_FUNCTIONAL },
+    { false, 0x0, HEALTH_HEALTHY, HEALTH_UNMANAGEABLE, HEALTH_NON_FUNCTIONAL },
+    { false, 0x1, HEALTH_NON_CRITICAL, HEALTH_UNMANAGEABLE, HEALTH_NON_FUNCTIONAL },
+    { false, 0x6, HEALTH_FATAL, HEALTH_UNMANAGEABLE, HEALTH_NON_FUNCTIONAL },
+    { false, 0x8, HEALTH_UNKNOWN, HEALTH_UNMANAGEABLE, HEALTH_NON_FUNCTIONAL },
+    { true, 0x0, HEALTH_UNKNOWN, HEALTH_UNMANAGEABLE, HEALTH_NON_FUNCTIONAL },
   };
   for (const Case &C : Cases) {
     SCOPED_TRACE (C.Bits);
-    gHealthStatus        = C.Status;
-    gHealth.HealthStatus = C.Bits;
+    for (sim::PmemModule &M : SimPlatform ().Modules) {
+      M.HealthStatus = C.Bits;
+    }
+    SimPlatform ().Faults.clear ();
+    if (C.Fails) {
+      SimPlatform ().Faults.push_back ({ sim::kAnyModule, 0x08, 0x00, sim::FaultKind::NoResponse, 0, -1 });
+    }
+    sim::PlatformChanged ();
     DIMM_INFO Info{};
     ASSERT_EQ (gNvmDimmConfigProtocol.GetDimm (&gNvmDimmConfigProtocol, Sim.Modules[0].PhysicalId,
                                                DIMM_INFO_CATEGORY_SMART_AND_HEALTH, &Info), EFI_SUCCESS);
     EXPECT_EQ (Info.HealthState, C.Healthy);
-    EXPECT_EQ ((Info.ErrorMask & DIMM_INFO_ERROR_SMART_AND_HEALTH) != 0, EFI_ERROR (C.Status));
+    EXPECT_EQ ((Info.ErrorMask & DIMM_INFO_ERROR_SMART_AND_HEALTH) != 0, C.Fails);
     ASSERT_EQ (gNvmDimmConfigProtocol.GetDimm (&gNvmDimmConfigProtocol, Sim.Modules[2].PhysicalId,
                                                DIMM_INFO_CATEGORY_SMART_AND_HEALTH, &Info), EFI_SUCCESS);
     EXPECT_EQ (Info.HealthState, C.Unmanageable);
