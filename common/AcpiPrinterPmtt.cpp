@@ -7,6 +7,7 @@
 
 #include <Library/MemoryAllocationLib.h>
 #include <common/Convert.h>
+#include <core/PmttWalk.h>
 #include <shim/DebugLog.h>
 
 static const EFI_GUID  mDieUuid     = PMTT_TYPE_DIE_UUID;
@@ -72,6 +73,7 @@ PmttNodeAdvance (
 static VOID
 PrintPmttRev1Node (
   IN const UINT8      *pNode,
+  IN UINT32           NodeSize,
   IN PRINTER_CONTEXT  *pPrinterCtx
   )
 {
@@ -100,7 +102,10 @@ PrintPmttRev1Node (
       ACPI_SUB_KEY (u"OptimalAccessAlignment", u"%hu", pImc->OptimalAccessAlignment);
       ACPI_SUB_KEY (u"Reserved3", u"%hu", pImc->Reserved3);
       ACPI_SUB_KEY (u"NoOfProximityDomains", u"%hu", pImc->NoOfProximityDomains);
-      ACPI_SUB_KEY (u"ProximityDomainArray", u"%u", pImc->ProximityDomainArray);
+      // A controller without domains has no first domain to show.
+      if (NodeSize >= PMTT1_IMC_FIXED_SIZE + PMTT1_IMC_DOMAIN_SIZE) {
+        ACPI_SUB_KEY (u"ProximityDomainArray", u"%u", pImc->ProximityDomainArray);
+      }
       break;
     }
     default: {
@@ -195,7 +200,8 @@ PrintPmttRev2Node (
 
 /**
   Walks the nodes of a table of End bytes. A node of a known type is printed
-  and stepped over by its fixed part; a node of another type is stepped over
+  and stepped over by its fixed part (for a revision-1 memory controller,
+  with its list of proximity domains); a node of another type is stepped over
   by its own Length. The walk ends at a node whose head or fixed part runs
   past the table, and at an unknown node whose Length cannot move it on.
 **/
@@ -226,7 +232,14 @@ PrintPmttNodes (
     }
 
     Advance = PmttNodeAdvance (pNode->Type, Revision);
-    if (Advance == 0) {
+    if (Revision == PMTT_TABLE_REVISION_1 && pNode->Type == PMTT_TYPE_IMC) {
+      // Its domain list sets its size.
+      Advance = GetPmtt1ImcNodeSize (pTable, Offset, End);
+      if (Advance == 0) {
+        NVDIMM_DBG ("PMTT node at offset %d runs past the end of the table.", Offset);
+        return;
+      }
+    } else if (Advance == 0) {
       if (pNode->Length < HeaderSize) {
         NVDIMM_DBG ("Unknown PMTT node of length %d ends the table.", (UINT32)pNode->Length);
         return;
@@ -242,7 +255,7 @@ PrintPmttNodes (
     }
 
     if (Revision == PMTT_TABLE_REVISION_1) {
-      PrintPmttRev1Node (pTable + Offset, pPrinterCtx);
+      PrintPmttRev1Node (pTable + Offset, Advance, pPrinterCtx);
     } else {
       PrintPmttRev2Node (pTable + Offset, pPrinterCtx);
     }

@@ -1,16 +1,89 @@
 /** @file
-  The platform's DDR memory as the goal code needs it: a socket's physical
-  DDR size and how much of it can cache the persistent modules' volatile
-  capacity, from the PMTT, the PCAT and the SMBIOS memory devices.
+  How the platform's memory is used: per persistent module and in total,
+  how much of its raw capacity is volatile, App Direct, unconfigured,
+  reserved or inaccessible; and for the DDR memory its physical size, the
+  part that caches the persistent modules (memory mode) and the part that
+  stays volatile, from the PMTT, the PCAT, the SMBIOS memory devices and the
+  modules' current configurations.
+
+  Every capacity here may be CAPACITY_UNKNOWN; a sum or difference with an
+  unknown term is unknown, and a difference never goes below 0.
 **/
 
 #ifndef CORE_MEMORY_CAPACITIES_H_
 #define CORE_MEMORY_CAPACITIES_H_
 
 #include <Base.h>
+#include <core/PlatformCapabilities.h>
 
 /// A capacity that could not be determined (-2 as 64 bits).
 #define CAPACITY_UNKNOWN  0xFFFFFFFFFFFFFFFEull
+
+/// A + B; unknown when either is unknown or the sum does not fit.
+UINT64
+CapacityAdd (
+  IN UINT64  A,
+  IN UINT64  B
+  );
+
+/// A - B, 0 when B is larger; unknown when either is unknown.
+UINT64
+CapacitySub (
+  IN UINT64  A,
+  IN UINT64  B
+  );
+
+/**
+  How one module of the driver's module list uses its raw capacity. A
+  module that is unmanageable, whose media is unusable, non-functional or
+  refused by the platform (ConfigStatus 12) counts its raw capacity as
+  inaccessible; outside memory mode an unconfigured one counts it as
+  unconfigured.
+
+  @param[in]  DimmPid                The module's DimmID.
+  @param[out] pRawCapacity           Its raw capacity.
+  @param[out] pVolatileCapacity      Bytes serving as volatile memory.
+  @param[out] pAppDirectCapacity     Bytes mapped as App Direct.
+  @param[out] pUnconfiguredCapacity  Bytes no configuration claims.
+  @param[out] pReservedCapacity      Persistent bytes held back from App Direct.
+  @param[out] pInaccessibleCapacity  Bytes that cannot be used.
+
+  @retval EFI_SUCCESS            The six outputs hold the split.
+  @retval EFI_INVALID_PARAMETER  No such module, or a NULL output.
+  @retval EFI_LOAD_ERROR         No current configuration (raw set, the rest 0).
+  @retval others                 The configuration, the memory mode or the
+                                 reserved capacity could not be read.
+**/
+EFI_STATUS
+GetKolvmCapacities (
+  IN  UINT16  DimmPid,
+  OUT UINT64  *pRawCapacity,
+  OUT UINT64  *pVolatileCapacity,
+  OUT UINT64  *pAppDirectCapacity,
+  OUT UINT64  *pUnconfiguredCapacity,
+  OUT UINT64  *pReservedCapacity,
+  OUT UINT64  *pInaccessibleCapacity
+  );
+
+/**
+  The sums of GetKolvmCapacities over every module of a list, in list
+  order. The first module that fails ends the sums: all six become
+  CAPACITY_UNKNOWN and its failure is returned.
+
+  @retval EFI_SUCCESS            The sums (0 for an empty list).
+  @retval EFI_INVALID_PARAMETER  A NULL argument.
+  @retval others                 A module's capacities failed.
+**/
+EFI_STATUS
+GetTotalKolvmCapacities (
+  IN  LIST_ENTRY  *pDimms,
+  OUT UINT64      *pRawCapacity,
+  OUT UINT64      *pVolatileCapacity,
+  OUT UINT64      *pAppDirectCapacity,
+  OUT UINT64      *pUnconfiguredCapacity,
+  OUT UINT64      *pReservedCapacity,
+  OUT UINT64      *pInaccessibleCapacity
+  );
 
 /**
   The physical DDR size of a socket (or all, SOCKET_ID_ALL): a revision-1
@@ -58,22 +131,24 @@ GetUnusableDDRCacheSizeFor2LM (
   );
 
 /**
-  The DDR capacities of a socket. Only the raw capacity is computed here;
-  the volatile and inaccessible ones need the module capacities of the
-  driver and are refused.
+  The DDR capacities of a socket: its physical size, and the platform's
+  caching, volatile (mapped memory less what the persistent modules map)
+  and inaccessible DDR memory. Every output given is written, with
+  CAPACITY_UNKNOWN where its figure could not be had.
 
-  @param[in]  SocketId                 A socket or SOCKET_ID_ALL.
-  @param[out] pDDRRawCapacity          Its DDR physical size (CAPACITY_UNKNOWN on failure).
+  @param[in]  SocketId                 A socket or SOCKET_ID_ALL (raw size only).
+  @param[out] pDDRRawCapacity          Its DDR physical size.
   @param[out] pDDRCacheCapacity        The platform's caching memory, or NULL.
-  @param[out] pDDRVolatileCapacity     Must be NULL.
-  @param[out] pDDRInaccessibleCapacity Must be NULL.
+  @param[out] pDDRVolatileCapacity     The platform's volatile DDR memory, or NULL.
+  @param[out] pDDRInaccessibleCapacity The rest of the raw size, or NULL; needs the two before.
 
   @retval EFI_SUCCESS            Done.
   @retval EFI_INVALID_PARAMETER  pDDRRawCapacity is NULL, or the inaccessible
                                  capacity without the other two.
-  @retval EFI_UNSUPPORTED        The volatile or inaccessible capacity was asked for.
+  @retval EFI_DEVICE_ERROR       Outside 2LM the modules map more than the platform.
   @retval others                 The memory mode, the physical size (kept
-                                 until the end) or the cache size failed.
+                                 until the end), the cache size, the mapped
+                                 memory or the module capacities failed.
 **/
 EFI_STATUS
 GetDDRCapacities (

@@ -89,7 +89,9 @@ AlignNamespaceCapacity (
     Alignment = NAMESPACE_ALIGNMENT_32G;
   }
 
-  Share = Capacity / RegionCount;
+  // The share is rounded up, never truncated: a namespace spread over the
+  // regions must not come out smaller than was asked.
+  Share = Capacity / RegionCount + (Capacity % RegionCount != 0 ? 1 : 0);
   if (Share % Alignment != 0) {
     if (Share > MAX_UINT64 - (Alignment - Share % Alignment)) {
       return EFI_INVALID_PARAMETER;

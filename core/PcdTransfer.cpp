@@ -132,14 +132,14 @@ FwCmdGetPlatformConfigDataSize (
     ReturnCode = ConvertFwCmdFailure (pFwCmd, ReturnCode);
   } else {
     CopyBytes (&PcdSize, pFwCmd->OutputPayload, sizeof (PcdSize));
-    // The size decides buffers and transfers later; nothing may hold more.
+    // Handed on as the module said it: CheckPartitionSize refuses the
+    // transfers of a partition no buffer can hold, while the module itself
+    // stays usable.
     if (PcdSize > PCD_PARTITION_SIZE) {
       NVDIMM_WARN ("Partition %d size %u above the largest partition (%u bytes)", PartitionId, PcdSize,
                    PCD_PARTITION_SIZE);
-      ReturnCode = EFI_BAD_BUFFER_SIZE;
-    } else {
-      *pPcdSize = PcdSize;
     }
+    *pPcdSize = PcdSize;
   }
 
   ReleasePool (pFwCmd);

@@ -84,12 +84,13 @@ ResetPcdTransferState (
 
   @param[in]  pDimm        The module.
   @param[in]  PartitionId  The partition.
-  @param[out] pPcdSize     Receives the size in bytes (0 when the module has none).
+  @param[out] pPcdSize     Receives the size in bytes as the module named it
+                           (0 when it has none); a size above
+                           PCD_PARTITION_SIZE is kept, and the transfers of
+                           that partition refuse it.
 
   @retval EFI_SUCCESS            *pPcdSize holds the size.
   @retval EFI_INVALID_PARAMETER  pDimm or pPcdSize is NULL.
-  @retval EFI_BAD_BUFFER_SIZE    The module named a size above PCD_PARTITION_SIZE;
-                                 *pPcdSize is not written.
   @retval EFI_OUT_OF_RESOURCES   No pool for the command.
   @retval others                 The command failed (ConvertFwCmdFailure).
 **/

@@ -7,6 +7,7 @@
 
 #include <core/PlatformCapabilities.h>
 #include <core/PlatformTables.h>
+#include <core/PmttWalk.h>
 #include <shim/DebugLog.h>
 
 /**
@@ -99,6 +100,7 @@ IsMemoryModeAllowedRev1 (
   UINT64                  Child;
   UINT32                  Length;
   UINT32                  ChildLength;
+  UINT32                  ImcSize;
   BOOLEAN                 Scanned;
   BOOLEAN                 Corrupt;
 
@@ -135,13 +137,15 @@ IsMemoryModeAllowedRev1 (
         continue;
       }
 
-      if (ChildLength < sizeof (PMTT1_IMC)) {
+      // The modules follow the controller's own list of proximity domains.
+      ImcSize = GetPmtt1ImcNodeSize (pTable, Child, Child + ChildLength);
+      if (ImcSize == 0) {
         NVDIMM_DBG ("Corrupt PMTT node, memory mode not allowed.");
         return FALSE;
       }
 
       Scanned = TRUE;
-      if (!IsControllerPairedRev1 (pTable, Child + sizeof (PMTT1_IMC), Child + ChildLength, &Corrupt)) {
+      if (!IsControllerPairedRev1 (pTable, Child + ImcSize, Child + ChildLength, &Corrupt)) {
         if (Corrupt) {
           NVDIMM_DBG ("Corrupt PMTT node, memory mode not allowed.");
         }

@@ -1,40 +1,64 @@
 /** @file
-  Module capacities: the raw capacity alone so far.
+  The platform's memory resources.
 **/
 
 #include <driver/MemoryCapacity.h>
+
+#include <Library/MemoryAllocationLib.h>
 #include <driver/NvmDimmDriver.h>
+#include <shim/DebugLog.h>
 
 EFI_STATUS
-GetKolvmCapacities (
-  IN  UINT16  DimmPid,
-  OUT UINT64  *pRawCapacity,
-  OUT UINT64  *pVolatileCapacity,
-  OUT UINT64  *pAppDirectCapacity,
-  OUT UINT64  *pUnconfiguredCapacity,
-  OUT UINT64  *pReservedCapacity,
-  OUT UINT64  *pInaccessibleCapacity
+EFIAPI
+GetMemoryResourcesInfo (
+  IN  NVMDIMM_CONFIG_PROTOCOL  *pThis,
+  OUT MEMORY_RESOURCES_INFO    *pMemoryResourcesInfo
   )
 {
-  DIMM  *pDimm;
+  MEMORY_RESOURCES_INFO  *pInfo = pMemoryResourcesInfo;
+  EFI_STATUS             ReturnCode;
+  LIST_ENTRY             *pDimms;
+  EFI_STATUS             Remembered = EFI_SUCCESS;
 
-  if (pRawCapacity == NULL || pVolatileCapacity == NULL || pAppDirectCapacity == NULL ||
-      pUnconfiguredCapacity == NULL || pReservedCapacity == NULL || pInaccessibleCapacity == NULL ||
-      gNvmDimmData == NULL)
-  {
+  if (pThis == NULL) {
+    NVDIMM_ERR_NULL_ARG ("pThis");
     return EFI_INVALID_PARAMETER;
   }
-  pDimm = GetDimmByPid (DimmPid, &gNvmDimmData->PMEMDev.Dimms);
-  if (pDimm == NULL) {
+  if (pInfo == NULL) {
+    NVDIMM_ERR_NULL_ARG ("pMemoryResourcesInfo");
     return EFI_INVALID_PARAMETER;
   }
 
-  *pRawCapacity          = pDimm->RawCapacity;
-  *pVolatileCapacity     = 0;
-  *pAppDirectCapacity    = 0;
-  *pUnconfiguredCapacity = 0;
-  *pReservedCapacity     = 0;
-  *pInaccessibleCapacity = 0;
-  // How the rest splits is not computed yet.
-  return EFI_UNSUPPORTED;
+  ZeroBytes (pInfo, sizeof (*pInfo));
+  pInfo->RawCapacity             = CAPACITY_UNKNOWN;
+  pInfo->VolatileCapacity        = CAPACITY_UNKNOWN;
+  pInfo->AppDirectCapacity       = CAPACITY_UNKNOWN;
+  pInfo->UnconfiguredCapacity    = CAPACITY_UNKNOWN;
+  pInfo->InaccessibleCapacity    = CAPACITY_UNKNOWN;
+  pInfo->ReservedCapacity        = CAPACITY_UNKNOWN;
+  pInfo->DDRRawCapacity          = CAPACITY_UNKNOWN;
+  pInfo->DDRCacheCapacity        = CAPACITY_UNKNOWN;
+  pInfo->DDRVolatileCapacity     = CAPACITY_UNKNOWN;
+  pInfo->DDRInaccessibleCapacity = CAPACITY_UNKNOWN;
+  pInfo->PcdInvalid              = FALSE;
+
+  pDimms     = (gNvmDimmData == NULL) ? NULL : &gNvmDimmData->PMEMDev.Dimms;
+  ReturnCode = GetTotalKolvmCapacities (pDimms, &pInfo->RawCapacity, &pInfo->VolatileCapacity,
+                                        &pInfo->AppDirectCapacity, &pInfo->UnconfiguredCapacity,
+                                        &pInfo->ReservedCapacity, &pInfo->InaccessibleCapacity);
+  if (EFI_ERROR (ReturnCode)) {
+    NVDIMM_ERR ("Ignoring but preserving failure with %s. RC: %d",
+                "GetTotalKolvmCapacities(&gNvmDimmData->PMEMDev.Dimms, ...)", ReturnCode);
+    Remembered = ReturnCode;
+  }
+
+  ReturnCode = GetDDRCapacities (SOCKET_ID_ALL, &pInfo->DDRRawCapacity, &pInfo->DDRCacheCapacity,
+                                 &pInfo->DDRVolatileCapacity, &pInfo->DDRInaccessibleCapacity);
+  if (EFI_ERROR (ReturnCode)) {
+    NVDIMM_ERR ("Ignoring but preserving failure with %s. RC: %d",
+                "GetDDRCapacities(SOCKET_ID_ALL, ...)", ReturnCode);
+    Remembered = ReturnCode;
+  }
+
+  return Remembered;
 }

@@ -1,9 +1,9 @@
 /** @file
-  A module's capacities as the platform uses them.
-
-  Only the raw capacity is given so far: how the rest splits into volatile,
-  App Direct, unconfigured, reserved and inaccessible bytes is not computed
-  yet, and GetKolvmCapacities says so by its status.
+  The platform's memory resources (configuration-protocol slot 19): the
+  persistent modules' capacities summed over the module list and the DDR
+  capacities of all sockets. The per-module and DDR helpers behind it live
+  in the module core (core/MemoryCapacities.h), where the goal code reaches
+  them too.
 **/
 
 #ifndef DRIVER_MEMORY_CAPACITY_H_
@@ -11,30 +11,44 @@
 
 #include <Base.h>
 #include <core/Dimm.h>
+#include <core/MemoryCapacities.h>
+#include <driver/NvmDimmConfig.h>
+
+/// How the platform's memory is used; every capacity in bytes or CAPACITY_UNKNOWN.
+typedef struct _MEMORY_RESOURCES_INFO {
+  UINT64   RawCapacity;               ///< raw capacity of all persistent modules
+  UINT64   VolatileCapacity;          ///< persistent-module bytes serving as volatile memory
+  UINT64   AppDirectCapacity;         ///< persistent-module bytes mapped as App Direct
+  UINT64   UnconfiguredCapacity;      ///< persistent-module bytes no configuration claims
+  UINT64   InaccessibleCapacity;      ///< persistent-module bytes that cannot be used
+  UINT64   ReservedCapacity;          ///< persistent bytes held back from App Direct
+  UINT64   DDRRawCapacity;            ///< physical DDR memory
+  UINT64   DDRCacheCapacity;          ///< DDR serving as cache (memory mode)
+  UINT64   DDRVolatileCapacity;       ///< DDR serving as ordinary volatile memory
+  UINT64   DDRInaccessibleCapacity;   ///< DDR that is neither
+  BOOLEAN  PcdInvalid;                ///< cleared; nothing sets it
+} MEMORY_RESOURCES_INFO;
 
 /**
-  How one module's raw capacity is used.
+  Slot 19. The platform's capacity totals. The record is cleared, every
+  capacity set to CAPACITY_UNKNOWN, then filled by the module sums and the
+  DDR capacities of all sockets; a step that fails leaves its fields
+  unknown (or as far as it got) and the next step still runs.
 
-  @param[in]  DimmPid                The module's DimmID.
-  @param[out] pRawCapacity           Its raw capacity.
-  @param[out] pVolatileCapacity      Volatile bytes (0 for now).
-  @param[out] pAppDirectCapacity     App Direct bytes (0 for now).
-  @param[out] pUnconfiguredCapacity  Unconfigured bytes (0 for now).
-  @param[out] pReservedCapacity      Reserved bytes (0 for now).
-  @param[out] pInaccessibleCapacity  Inaccessible bytes (0 for now).
+  @param[in]  pThis                 The configuration protocol.
+  @param[out] pMemoryResourcesInfo  The record to fill.
 
-  @retval EFI_INVALID_PARAMETER  No such module, or a NULL output.
-  @retval EFI_UNSUPPORTED        Only the raw capacity is known.
+  @retval EFI_SUCCESS            Filled.
+  @retval EFI_INVALID_PARAMETER  A NULL argument.
+  @retval others                 The last step that failed: the module sums
+                                 (e.g. EFI_LOAD_ERROR for a module without a
+                                 current configuration) or the DDR capacities.
 **/
 EFI_STATUS
-GetKolvmCapacities (
-  IN  UINT16  DimmPid,
-  OUT UINT64  *pRawCapacity,
-  OUT UINT64  *pVolatileCapacity,
-  OUT UINT64  *pAppDirectCapacity,
-  OUT UINT64  *pUnconfiguredCapacity,
-  OUT UINT64  *pReservedCapacity,
-  OUT UINT64  *pInaccessibleCapacity
+EFIAPI
+GetMemoryResourcesInfo (
+  IN  NVMDIMM_CONFIG_PROTOCOL  *pThis,
+  OUT MEMORY_RESOURCES_INFO    *pMemoryResourcesInfo
   );
 
 #endif // DRIVER_MEMORY_CAPACITY_H_

@@ -220,6 +220,7 @@ GetRegion (
   LIST_ENTRY      *pList = NULL;
   INTERLEAVE_SET  *pIS;
   EFI_STATUS      ReturnCode;
+  EFI_STATUS      NamespaceStatus;
 
   (VOID)pThis;
   ReturnCode = GetRegionList (&pList, FALSE);
@@ -228,6 +229,12 @@ GetRegion (
   }
   if (pRegion == NULL || pCommandStatus == NULL) {
     return EFI_INVALID_PARAMETER;
+  }
+  // As the region list does: a region read first in a run must count the
+  // namespaces already in its set, not offer the whole set as free.
+  NamespaceStatus = InitializeNamespaces ();
+  if (EFI_ERROR (NamespaceStatus)) {
+    NVDIMM_WARN ("Failed to initialize Namespaces, error = 0x%x.", NamespaceStatus);
   }
   ZeroBytes (pRegion, sizeof (*pRegion));
   pIS = GetRegionById (pList, RegionId);

@@ -7,6 +7,7 @@
 #include <sim/TableLayouts.h>
 #include <sim/Tables.h>
 
+#include <algorithm>
 #include <map>
 
 namespace sim {
@@ -15,6 +16,7 @@ namespace {
 
 constexpr uint64_t kSpaStart = 4 * GiB;
 constexpr uint32_t kLineSize = 4096;
+// The lowest flush-hint address; hints always lie above every mapped range.
 constexpr uint64_t kFlushHintBase = 0x000000C000000000ull;
 
 struct AddressSet {
@@ -223,13 +225,17 @@ std::vector<uint8_t> BuildNfit(const Platform &P) {
     }
   }
 
+  uint64_t HintBase = kFlushHintBase;
+  for (const AddressSet &S : Sets) {
+    HintBase = std::max(HintBase, AlignUp(S.Base + S.PerModule * S.Members.size(), GiB));
+  }
   for (const PmemModule &M : P.Modules) {
     layout::NfitFlushHint Hint{};
     Hint.Head = {6, sizeof(Hint) + 8};
     Hint.DeviceHandle = DeviceHandle(P.Topo, M);
     Hint.HintCount = 1;
     table::Append(Table, Hint);
-    const uint64_t Address = kFlushHintBase + static_cast<uint64_t>(ShortHandle(P.Topo, M)) * 0x1000;
+    const uint64_t Address = HintBase + static_cast<uint64_t>(ShortHandle(P.Topo, M)) * 0x1000;
     table::AppendBytes(Table, &Address, 8);
   }
 

@@ -15,6 +15,10 @@ constexpr uint16_t kArrayHandleBase = 0x1000;
 constexpr uint8_t kTypeDdr4 = 0x1A;
 constexpr uint16_t kDetailSynchronous = 0x0080;
 constexpr uint16_t kDetailNonVolatile = 0x1000;
+// Operating-mode capability bits.
+constexpr uint16_t kModeVolatile = 0x0008;
+constexpr uint16_t kModeBytePersistent = 0x0010;
+constexpr uint32_t kSkuMemoryMode = 0x00000001;
 
 void AppendStrings(std::vector<uint8_t> &Table, const std::vector<std::string> &Strings) {
   for (const std::string &S : Strings) {
@@ -99,7 +103,8 @@ std::vector<uint8_t> BuildSmbios(const Platform &P) {
     Device.MaximumVoltage = 1200;
     Device.ConfiguredVoltage = 1200;
     Device.MemoryTechnology = 0x06;   // persistent module on the memory bus
-    Device.OperatingModeCapability = 0x0028;
+    Device.OperatingModeCapability = static_cast<uint16_t>(
+        kModeBytePersistent | ((M.Sku & kSkuMemoryMode) != 0 ? kModeVolatile : 0));
     Device.FirmwareVersion = 7;
     Device.ModuleManufacturerId = M.VendorId;
     Device.ModuleProductId = M.SubsystemDeviceId;
@@ -144,7 +149,7 @@ std::vector<uint8_t> BuildSmbios(const Platform &P) {
     Device.MaximumVoltage = 1200;
     Device.ConfiguredVoltage = 1200;
     Device.MemoryTechnology = 0x03;   // DRAM
-    Device.OperatingModeCapability = 0x0004;
+    Device.OperatingModeCapability = kModeVolatile;
     Device.VolatileSize = D.Capacity;
     table::Append(Structures, Device);
     char Serial[16];

@@ -681,8 +681,9 @@ TEST_F (PmttPrinter, Revision1NodesByTheirFixedParts)
   PMTT1_IMC  Controller{ { 1, 0, 60, 2, 0 }, 100, 150, 20000, 10000, 64, 64, 0, 2, 5 };
 
   // The second proximity domain is not shown, and the module after it is
-  // read 36 bytes after the controller's start, as the walk steps.
-  Print (Raw (PMTT1_SOCKET{ { 0, 0, 68, 3, 0 }, 1, 0 }) + Raw (Controller) +
+  // read after both domains, 40 bytes after the controller's start.
+  const UINT32  SecondDomain = 6;
+  Print (Raw (PMTT1_SOCKET{ { 0, 0, 72, 3, 0 }, 1, 0 }) + Raw (Controller) + Raw (SecondDomain) +
          Raw (PMTT1_MODULE{ { 2, 0, 20, 6, 0 }, 0x21, 0, 131072, 0x21 }), 1);
   EXPECT_EQ (Kinds (u"/AcpiList/Acpi[0]"), (std::vector<std::string>{ "Socket", "iMC", "MODULE" }));
   EXPECT_EQ (Value (u"/AcpiList/Acpi[0]", u"NumOfMemoryDevices"), "<missing>");

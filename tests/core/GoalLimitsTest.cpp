@@ -87,7 +87,7 @@ TEST_F (DdrCacheTest, ChannelsWithAPersistentModuleOnTheirController)
   EXPECT_EQ (Channels, 0u);
 }
 
-TEST_F (DdrCacheTest, PersistentEntryWithoutRecordLeavesTheCountUnwritten)
+TEST_F (DdrCacheTest, PersistentEntryWithoutRecordCountsNoChannel)
 {
   Module (true, 1, 0, 0, 0);
   Module (false, 0x7777, 0, 0, 0);
@@ -95,7 +95,7 @@ TEST_F (DdrCacheTest, PersistentEntryWithoutRecordLeavesTheCountUnwritten)
 
   UINT32 Channels = 99;
   ASSERT_EQ (GetChannelCountWithUsableDDRCache (0, &Channels), EFI_SUCCESS);
-  EXPECT_EQ (Channels, 99u);
+  EXPECT_EQ (Channels, 0u);   // the early exit writes its output too
 }
 
 TEST_F (DdrCacheTest, UsableCacheByMode)
@@ -109,12 +109,17 @@ TEST_F (DdrCacheTest, UsableCacheByMode)
   EXPECT_EQ (GetTotalUsableDDRCacheSize (0, VOLATILE_MODE_1LM, nullptr), EFI_INVALID_PARAMETER);
 }
 
-TEST_F (DdrCacheTest, DdrCapacitiesRefuseWhatNeedsTheDriver)
+TEST_F (DdrCacheTest, DdrCapacitiesArgumentsAndAnEarlyExit)
 {
-  UINT64 Raw, Cache, Volatile, Inaccessible;
+  UINT64 Raw, Cache = 1, Volatile = 1, Inaccessible = 1;
   EXPECT_EQ (GetDDRCapacities (0, nullptr, nullptr, nullptr, nullptr), EFI_INVALID_PARAMETER);
   EXPECT_EQ (GetDDRCapacities (0, &Raw, nullptr, nullptr, &Inaccessible), EFI_INVALID_PARAMETER);
-  EXPECT_EQ (GetDDRCapacities (0, &Raw, &Cache, &Volatile, &Inaccessible), EFI_UNSUPPORTED);
+  // A PCAT of revision 2 without socket tables has no cache size: every
+  // output after it still says it is unknown.
+  EXPECT_EQ (GetDDRCapacities (0, &Raw, &Cache, &Volatile, &Inaccessible), EFI_NOT_FOUND);
+  EXPECT_EQ (Cache, CAPACITY_UNKNOWN);
+  EXPECT_EQ (Volatile, CAPACITY_UNKNOWN);
+  EXPECT_EQ (Inaccessible, CAPACITY_UNKNOWN);
 }
 
 }  // namespace

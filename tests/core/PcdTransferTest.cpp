@@ -88,8 +88,9 @@ TEST_F (PcdTransferTest, SizesComeFromOneQueryEach) {
   EXPECT_EQ (FwCmdGetPlatformConfigDataSize (pDimm, 1, nullptr), EFI_INVALID_PARAMETER);
 }
 
-// A module's size is refused when no partition has it: nothing is read and
-// no buffer made; a partition of size 0 is a failure, not an empty success.
+// The size query hands on what the module said; the transfers refuse a size
+// no partition has: nothing is read and no buffer made; a partition of size
+// 0 is a failure, not an empty success.
 TEST_F (PcdTransferTest, PartitionSizesOutsideThePartitionAreRefused) {
   const UINT32 Sizes[] = { 0, PCD_PARTITION_SIZE + 1, 0xFFFFFFFFu };
   DIMM         *pDimm  = FilledModule ();
@@ -106,9 +107,8 @@ TEST_F (PcdTransferTest, PartitionSizesOutsideThePartitionAreRefused) {
       return std::nullopt;
     });
     UINT32 Size = 77;
-    EXPECT_EQ (FwCmdGetPlatformConfigDataSize (pDimm, PCD_LSA_PARTITION_ID, &Size),
-               Reported == 0 ? EFI_SUCCESS : EFI_BAD_BUFFER_SIZE);
-    EXPECT_EQ (Size, Reported == 0 ? 0u : 77u);
+    EXPECT_EQ (FwCmdGetPlatformConfigDataSize (pDimm, PCD_LSA_PARTITION_ID, &Size), EFI_SUCCESS);
+    EXPECT_EQ (Size, Reported);
 
     for (int Reader = 0; Reader < 2; ++Reader) {
       mScripted.clear ();

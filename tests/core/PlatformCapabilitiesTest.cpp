@@ -394,7 +394,8 @@ Pmtt1 (const std::vector<std::vector<std::vector<Module1>>> &Sockets, uint16_t C
     for (const auto &Modules : Controllers) {
       layout::PmttController1  Controller{};
       Bytes                    ControllerBytes;
-      Controller.Head = { 1, 0, 0, ControllerFlags, 0 };
+      Controller.Head                 = { 1, 0, 0, ControllerFlags, 0 };
+      Controller.ProximityDomainCount = 1;   // the one domain the layout holds
       sim::table::Append (ControllerBytes, Controller);
       for (const Module1 &M : Modules) {
         layout::PmttModule1  Module{};

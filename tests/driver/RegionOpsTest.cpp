@@ -1,11 +1,13 @@
 // The configuration protocol's region operations over the driver started on
 // the simulated platform: counts and records for each provisioning, the
 // lists built once per binding start, the record array's size rules, an
-// unknown region id and a module that does not answer.
+// unknown region id, a module that does not answer, and the namespaces a
+// single region read counts.
 
 #include "DriverFixture.h"
 
 #include <common/CommandStatus.h>
+#include <driver/NamespaceOps.h>
 #include <driver/RegionOps.h>
 
 #include <cstring>
@@ -183,6 +185,34 @@ TEST_F (RegionOpsTest, BusyModuleGivesNoCountAndTheBusyStatus) {
   for (UINT32 I = 0; I < 12; ++I) {
     EXPECT_EQ (Regions[I].RegionId, I + 1);
   }
+}
+
+TEST_F (RegionOpsTest, SingleRegionReadFirstInARunCountsTheNamespacesThere) {
+  UseDescription ("sockets = 1\ncontrollers = 1\nchannels = 2\nprovisioning = interleaved\n");
+  ASSERT_EQ (Start (), EFI_SUCCESS);
+  UINT64 Capacity = 0;
+  UINT16 Id       = 0;
+  ASSERT_EQ (CreateNamespace (&gNvmDimmConfigProtocol, 1, 2, 1, 8 * kGiB, "ns", 0, FALSE,
+    &Capacity, &Id, mStatus), EFI_SUCCESS);
+  ASSERT_EQ (Capacity, 8 * kGiB);
+
+  // A fresh run whose first region read is this one: the namespace is
+  // there on the media and must be counted.
+  ASSERT_EQ (Stop (), EFI_SUCCESS);
+  ASSERT_EQ (Start (), EFI_SUCCESS);
+  REGION_INFO One;
+  ASSERT_EQ (gNvmDimmConfigProtocol.GetRegion (&gNvmDimmConfigProtocol, 1, &One, mStatus), EFI_SUCCESS);
+  EXPECT_EQ (One.Capacity, 256 * kGiB);
+  EXPECT_EQ (One.FreeCapacity, 248 * kGiB);
+  EXPECT_EQ (One.AppDirNamespaceMaxSize, 248 * kGiB);
+  EXPECT_EQ (One.AppDirNamespaceMinSize, 2 * kGiB);
+
+  // The list reads the same, and neither builds the namespace twice.
+  REGION_INFO Listed;
+  ASSERT_EQ (gNvmDimmConfigProtocol.GetRegions (&gNvmDimmConfigProtocol, 1, FALSE, &Listed, mStatus), EFI_SUCCESS);
+  EXPECT_EQ (std::memcmp (&One, &Listed, sizeof (One)), 0);
+  ASSERT_EQ (gNvmDimmConfigProtocol.GetRegion (&gNvmDimmConfigProtocol, 1, &One, mStatus), EFI_SUCCESS);
+  EXPECT_EQ (One.FreeCapacity, 248 * kGiB);
 }
 
 }  // namespace
