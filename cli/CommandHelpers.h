@@ -1,18 +1,21 @@
 /** @file
-  Helpers shared by the commands: the process exit code of a status, files
-  named on the command line, the output form and view ("-o", "-a", "-d"),
-  checks of option combinations, the names of the display preferences, the
-  App Direct interleave-setting texts, the progress line of long operations
-  and the passphrase file; the texts many commands share and the queuing of
-  a command's messages.
+  Helpers shared by the commands: whether a file exists, the output form and
+  view ("-o", "-a", "-d"), checks of option combinations, the names of the
+  display preferences, the App Direct interleave-setting texts, the progress
+  line of long operations and the passphrase file; the texts many commands
+  share and the queuing of a command's messages. The exit code of a status,
+  the paths the user gives and the module-identifier preference come with the
+  common headers included here.
 **/
 
 #ifndef CLI_COMMAND_HELPERS_H_
 #define CLI_COMMAND_HELPERS_H_
 
 #include <Base.h>
-#include <Protocol/DevicePath.h>
 #include <cli/Command.h>
+#include <common/CommandStatus.h>
+#include <common/DisplayPreferences.h>
+#include <common/FileUtility.h>
 #include <common/Printer.h>
 #include <shim/DebugLog.h>
 
@@ -28,12 +31,9 @@
 /// With the status of the operation that failed.
 #define CLI_ERR_INTERNAL_ERROR        u"Error: Internal function error."
 /// The display preferences could not be read (EFI_NOT_FOUND).
-#define CLI_ERR_DISPLAY_PREFERENCES   u"Unable to retrieve user display preferences."
+#define CLI_ERR_DISPLAY_PREFERENCES   DISPLAY_PREFERENCES_READ_ERROR
 /// Logged at the always-written level when a helper gets a NULL argument.
 #define CLI_ERR_NULL_INPUT            u"NULL input parameter."
-
-/// Characters of the buffer ResolveFilePath fills, terminator included.
-#define RESOLVED_FILE_PATH_SIZE  1024
 
 /// ParseDisplaySizePreference of a name that is none of "AUTO" .. "TiB".
 #define DISPLAY_SIZE_PREFERENCE_UNKNOWN    9
@@ -102,76 +102,6 @@ QueueMessage (
 {
   QueueMessage ((pCmd != NULL) ? pCmd->pPrintCtx : (PRINTER_CONTEXT *)NULL, Status, pFormat, Args...);
 }
-
-/**
-  The process exit code of a command line's status.
-
-  @param[in] Status  The status.
-
-  @return 0 for EFI_SUCCESS, 201 for EFI_INVALID_PARAMETER and for the plain
-          value 2, 20 for EFI_ALREADY_STARTED, 1 for every other value.
-**/
-UINT32
-EfiStatusToExitCode (
-  IN EFI_STATUS  Status
-  );
-
-/**
-  Writes Size bytes into a file that is created or emptied first.
-
-  @param[in] pFilePath  The file's path; every character below 0x100.
-  @param[in] Size       Bytes to write.
-  @param[in] pBuffer    The bytes; may be NULL when Size is 0.
-  @param[in] Overwrite  Not used; the file is always created or emptied.
-
-  @retval EFI_SUCCESS            Every byte is written and the file is closed.
-  @retval EFI_INVALID_PARAMETER  pFilePath is NULL or not expressible in 8-bit
-                                 text, pBuffer is NULL with a non-zero Size, the
-                                 file could not be opened, or a write, flush or
-                                 close failed.
-  @retval EFI_OUT_OF_RESOURCES   The path copy could not be allocated.
-**/
-EFI_STATUS
-DumpToFile (
-  IN const CHAR16  *pFilePath,
-  IN UINT64        Size,
-  IN const VOID    *pBuffer OPTIONAL,
-  IN BOOLEAN       Overwrite
-  );
-
-/**
-  Copies a path the user gave into the caller's buffer.
-
-  @param[in]  pUserPath     The path.
-  @param[out] pResult       RESOLVED_FILE_PATH_SIZE characters.
-  @param[out] ppDevicePath  Must be non-NULL; not written.
-
-  @retval EFI_SUCCESS            pResult holds the path.
-  @retval EFI_INVALID_PARAMETER  An argument is NULL, or the path has
-                                 RESOLVED_FILE_PATH_SIZE characters or more
-                                 (pResult is unchanged).
-**/
-EFI_STATUS
-ResolveFilePath (
-  IN  const CHAR16              *pUserPath,
-  OUT CHAR16                    *pResult,
-  OUT EFI_DEVICE_PATH_PROTOCOL  **ppDevicePath
-  );
-
-/**
-  The module-identifier display preference.
-
-  @param[out] pDimmIdentifier  Receives 0 (handle) or 1 (UID).
-
-  @retval EFI_SUCCESS            Stored.
-  @retval EFI_INVALID_PARAMETER  pDimmIdentifier is NULL.
-  @retval other                  The preferences could not be read; "Unable to
-                                 retrieve user display preferences." was printed.
-**/
-EFI_STATUS
-GetDimmIdentifierPreference (
-  OUT UINT8  *pDimmIdentifier
-  );
 
 /**
   Applies the "-o"/"-output" value of a command to a printer context: text

@@ -2,7 +2,6 @@
 
 #include <cli/Command.h>
 #include <common/CommandStatus.h>
-#include <common/DisplayPreferences.h>
 #include <common/Printer.h>
 #include <common/Utility.h>
 #include <shim/Console.h>
@@ -23,28 +22,6 @@ static_assert (ARRAY_SIZE (mDimmIdentifierNames) == DIMM_IDENTIFIER_PREFERENCE_U
 /// The module printed last by PrintOperationProgress, while mProgressPrinted is set.
 static UINT32   mProgressObjectId = 0;
 static BOOLEAN  mProgressPrinted  = FALSE;
-
-EFI_STATUS
-GetDimmIdentifierPreference (
-  OUT UINT8  *pDimmIdentifier
-  )
-{
-  DISPLAY_PREFERENCES  Prefs;
-  EFI_STATUS           Status;
-
-  if (pDimmIdentifier == NULL) {
-    return EFI_INVALID_PARAMETER;
-  }
-
-  Status = ReadRunTimePreferences (&Prefs, DISPLAY_CLI_INFO);
-  if (EFI_ERROR (Status)) {
-    PrintToOutput (CLI_ERR_DISPLAY_PREFERENCES u"\n");
-    return Status;
-  }
-
-  *pDimmIdentifier = Prefs.DimmIdentifier;
-  return EFI_SUCCESS;
-}
 
 EFI_STATUS
 CheckDisplayListValues (

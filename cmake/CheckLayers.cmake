@@ -73,13 +73,6 @@ allow(common/AcpiPrinter.h core/ParsedAcpiTables.h)
 allow(common/Sensors.cpp driver/NvmDimmConfig.h)
 allow(common/RecordText.cpp driver/NvmDimmConfig.h)
 
-# The command line's services of the printer and the debug-log decoder: the
-# exit code of a failed command (the XML error element), the
-# module-identifier preference, and the file helpers.
-allow(common/Printer.cpp cli/CommandHelpers.h)
-allow(common/NlogDecoder.cpp cli/CommandHelpers.h)
-allow(common/NlogDictionary.cpp cli/CommandHelpers.h)
-
 set(problems)
 set(used_exceptions)
 set(include_count 0)

@@ -29,12 +29,21 @@ function(dimcfg_add_library name)
   set_property(GLOBAL APPEND PROPERTY DIMCFG_LAYERS ${name})
 endfunction()
 
-# dimcfg_add_test(<name> DIRS <dir>... LIBS <target>...)
+# dimcfg_add_test(<name> DIRS <dir>... LIBS <target>... [LABELS <label>])
 #
 # One test program per source folder; every test runs in its own process so
-# that process-wide state cannot leak from one test into the next.
+# that process-wide state cannot leak from one test into the next. Every test
+# of the program carries the label (`ctest -L <label>` runs them alone); the
+# Windows build labels its whole test directory windows besides
+# (tests/CMakeLists.txt).
 function(dimcfg_add_test name)
-  cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;LIBS;LABELS" ${ARGN})
+  list(LENGTH ARG_LABELS label_count)
+  if(label_count GREATER 1)
+    # The discovery script would take a list of labels apart into separate
+    # property arguments.
+    message(FATAL_ERROR "dimcfg_add_test(${name}): one label per test program")
+  endif()
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
@@ -46,5 +55,9 @@ function(dimcfg_add_test name)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  set(properties TIMEOUT 120)
+  if(ARG_LABELS)
+    list(APPEND properties LABELS ${ARG_LABELS})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()

@@ -5,7 +5,8 @@
   module, region or namespace the operation touched, an OBJECT_STATUS with
   the set of codes recorded for it. The codes double as bit indexes into
   that set. CreateCommandStatusMessage turns the record into the text that
-  commands print.
+  commands print; EfiStatusToExitCode turns a command line's status into the
+  process exit code.
 **/
 
 #ifndef COMMON_COMMAND_STATUS_H_
@@ -431,6 +432,19 @@ CreateCommandStatusMessage (
 **/
 NVM_STATUS
 MapEfiStatusToNvmStatus (
+  IN EFI_STATUS  Status
+  );
+
+/**
+  The process exit code of a command line's status.
+
+  @param[in] Status  The status.
+
+  @return 0 for EFI_SUCCESS, 201 for EFI_INVALID_PARAMETER and for the plain
+          value 2, 20 for EFI_ALREADY_STARTED, 1 for every other value.
+**/
+UINT32
+EfiStatusToExitCode (
   IN EFI_STATUS  Status
   );
 

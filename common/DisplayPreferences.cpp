@@ -1,6 +1,7 @@
 #include <common/DisplayPreferences.h>
 
 #include <Library/MemoryAllocationLib.h>
+#include <shim/Console.h>
 #include <shim/DebugLog.h>
 #include <shim/Preferences.h>
 
@@ -42,5 +43,27 @@ ReadRunTimePreferences (
     pPrefs->DimmIdentifier = 0;
   }
 
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS
+GetDimmIdentifierPreference (
+  OUT UINT8  *pDimmIdentifier
+  )
+{
+  DISPLAY_PREFERENCES  Prefs;
+  EFI_STATUS           Status;
+
+  if (pDimmIdentifier == NULL) {
+    return EFI_INVALID_PARAMETER;
+  }
+
+  Status = ReadRunTimePreferences (&Prefs, DISPLAY_CLI_INFO);
+  if (EFI_ERROR (Status)) {
+    PrintToOutput (DISPLAY_PREFERENCES_READ_ERROR u"\n");
+    return Status;
+  }
+
+  *pDimmIdentifier = Prefs.DimmIdentifier;
   return EFI_SUCCESS;
 }

@@ -1,6 +1,7 @@
 /** @file
   The display preferences: how modules are identified and in which unit
-  capacities are shown, read from the configuration file.
+  capacities are shown, read from the configuration file; and the
+  module-identifier preference that the printer and the commands ask for.
 **/
 
 #ifndef COMMON_DISPLAY_PREFERENCES_H_
@@ -19,6 +20,9 @@
 /// Kinds of information a caller asks ReadRunTimePreferences for.
 #define DISPLAY_CLI_INFO        0
 #define DISPLAY_GUI_INFO        1
+
+/// Printed when the preferences cannot be read; no "%", so it may stand as a format.
+#define DISPLAY_PREFERENCES_READ_ERROR  u"Unable to retrieve user display preferences."
 
 typedef struct {
   /// 0 the module handle, 1 the module UID.
@@ -45,6 +49,21 @@ EFI_STATUS
 ReadRunTimePreferences (
   OUT DISPLAY_PREFERENCES  *pPrefs,
   IN  UINT8                Kind
+  );
+
+/**
+  The module-identifier display preference.
+
+  @param[out] pDimmIdentifier  Receives 0 (handle) or 1 (UID).
+
+  @retval EFI_SUCCESS            Stored.
+  @retval EFI_INVALID_PARAMETER  pDimmIdentifier is NULL.
+  @retval other                  The preferences could not be read; "Unable to
+                                 retrieve user display preferences." was printed.
+**/
+EFI_STATUS
+GetDimmIdentifierPreference (
+  OUT UINT8  *pDimmIdentifier
   );
 
 #endif // COMMON_DISPLAY_PREFERENCES_H_

@@ -1,13 +1,15 @@
 /** @file
   Opening, measuring, reading and writing files through the file protocol:
   firmware images, goal and passphrase files, debug-log dictionaries and
-  session files.
+  session files. ResolveFilePath copies a path the user gives into a fixed
+  buffer; DumpToFile writes a file through the C library instead.
 **/
 
 #ifndef COMMON_FILE_UTILITY_H_
 #define COMMON_FILE_UTILITY_H_
 
 #include <Base.h>
+#include <Protocol/DevicePath.h>
 #include <Protocol/SimpleFileSystem.h>
 
 //
@@ -21,6 +23,9 @@
 
 /// Limit the goal-file, passphrase-file and dictionary readers pass to FileRead.
 #define FILE_READ_TEXT_LIMIT  SIZE_1MB
+
+/// Characters of the buffer ResolveFilePath fills, terminator included.
+#define RESOLVED_FILE_PATH_SIZE  1024
 
 /**
   Opens a file on the first file system that has it.
@@ -125,6 +130,48 @@ EFI_STATUS
 FileWriteAsciiStr (
   IN EFI_FILE_HANDLE  FileHandle,
   IN const CHAR8      *pText
+  );
+
+/**
+  Writes Size bytes into a file that is created or emptied first.
+
+  @param[in] pFilePath  The file's path; every character below 0x100.
+  @param[in] Size       Bytes to write.
+  @param[in] pBuffer    The bytes; may be NULL when Size is 0.
+  @param[in] Overwrite  Not used; the file is always created or emptied.
+
+  @retval EFI_SUCCESS            Every byte is written and the file is closed.
+  @retval EFI_INVALID_PARAMETER  pFilePath is NULL or not expressible in 8-bit
+                                 text, pBuffer is NULL with a non-zero Size, the
+                                 file could not be opened, or a write, flush or
+                                 close failed.
+  @retval EFI_OUT_OF_RESOURCES   The path copy could not be allocated.
+**/
+EFI_STATUS
+DumpToFile (
+  IN const CHAR16  *pFilePath,
+  IN UINT64        Size,
+  IN const VOID    *pBuffer OPTIONAL,
+  IN BOOLEAN       Overwrite
+  );
+
+/**
+  Copies a path the user gave into the caller's buffer.
+
+  @param[in]  pUserPath     The path.
+  @param[out] pResult       RESOLVED_FILE_PATH_SIZE characters.
+  @param[out] ppDevicePath  Must be non-NULL; not written.
+
+  @retval EFI_SUCCESS            pResult holds the path.
+  @retval EFI_INVALID_PARAMETER  An argument is NULL, or the path has
+                                 RESOLVED_FILE_PATH_SIZE characters or more
+                                 (pResult is unchanged).
+**/
+EFI_STATUS
+ResolveFilePath (
+  IN  const CHAR16              *pUserPath,
+  OUT CHAR16                    *pResult,
+  OUT EFI_DEVICE_PATH_PROTOCOL  **ppDevicePath
   );
 
 #endif // COMMON_FILE_UTILITY_H_

@@ -1,7 +1,7 @@
 #include <common/NlogDecoder.h>
 
 #include <Library/MemoryAllocationLib.h>
-#include <cli/CommandHelpers.h>
+#include <common/FileUtility.h>
 #include <common/NlogInternal.h>
 #include <common/ValueText.h>
 #include <shim/Format.h>

@@ -1,7 +1,6 @@
 #include <common/NlogDecoder.h>
 
 #include <Library/MemoryAllocationLib.h>
-#include <cli/CommandHelpers.h>
 #include <common/FileUtility.h>
 #include <common/NlogInternal.h>
 

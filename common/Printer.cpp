@@ -2,7 +2,7 @@
 
 #include <Library/BaseLib.h>
 #include <Library/MemoryAllocationLib.h>
-#include <cli/CommandHelpers.h>
+#include <common/CommandStatus.h>
 #include <common/DisplayPreferences.h>
 #include <common/PrinterOutput.h>
 #include <common/Utility.h>

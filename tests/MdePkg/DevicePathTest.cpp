@@ -1,6 +1,8 @@
 #include <Library/DevicePathLib.h>
 #include <Library/MemoryAllocationLib.h>
 
+#include "support/PoolSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,10 +48,7 @@ AsPath (const Bytes &Buffer)
   return reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL *>(Buffer.data ());
 }
 
-struct PoolDeleter {
-  void operator() (VOID *Buffer) const { ReleasePool (Buffer); }
-};
-using PoolPath = std::unique_ptr<EFI_DEVICE_PATH_PROTOCOL, PoolDeleter>;
+using PoolPath = testsupport::PoolPtr<EFI_DEVICE_PATH_PROTOCOL>;
 
 Bytes
 ReadBack (const PoolPath &Result, UINTN Size)

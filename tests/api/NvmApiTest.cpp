@@ -31,12 +31,7 @@ namespace {
 class NvmApiTest : public ::testing::Test {
 protected:
   void SetUp () override {
-    mDirectory = std::make_unique<testsupport::TemporaryDirectory> ("dimcfg-api-test-");
-    std::filesystem::create_directories (mDirectory->Path ("sim"));
-    std::filesystem::create_directories (mDirectory->Path ("tmp"));
-    mSimDir  = std::make_unique<testsupport::ScopedEnvironment> ("DIMCFG_SIM_DIR", mDirectory->Path ("sim"));
-    mTempDir = std::make_unique<testsupport::ScopedEnvironment> ("TMPDIR", mDirectory->Path ("tmp"));
-    mAppData = std::make_unique<testsupport::ScopedEnvironment> ("APPDATA", mDirectory->Path ("appdata"));
+    mDirectory = std::make_unique<testsupport::SystemDirectories> ("dimcfg-api-test-");
     // The configuration file is looked for in the working directory first.
     mOldCwd = std::filesystem::current_path ();
     std::filesystem::current_path (mDirectory->Root ());
@@ -49,9 +44,6 @@ protected:
     ShimSetInstantClock (FALSE);
     sim::Forget ();
     std::filesystem::current_path (mOldCwd);
-    mAppData.reset ();
-    mTempDir.reset ();
-    mSimDir.reset ();
     mDirectory.reset ();
   }
 
@@ -66,10 +58,7 @@ protected:
 
   static bool BindingStarted () { return gNvmDimmData != nullptr && gNvmDimmData->ControllerHandle != NULL; }
 
-  std::unique_ptr<testsupport::TemporaryDirectory> mDirectory;
-  std::unique_ptr<testsupport::ScopedEnvironment>  mSimDir;
-  std::unique_ptr<testsupport::ScopedEnvironment>  mTempDir;
-  std::unique_ptr<testsupport::ScopedEnvironment>  mAppData;
+  std::unique_ptr<testsupport::SystemDirectories> mDirectory;
   std::filesystem::path                            mOldCwd;
 };
 

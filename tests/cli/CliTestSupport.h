@@ -16,6 +16,8 @@
 #include <cli/NvmDimmCli.h>
 #include <shim/BootServices.h>
 
+#include "support/TextSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,18 +26,9 @@
 
 namespace clitest {
 
-// Texts in the tests are ASCII: CHAR16 and char convert one to one.
-inline std::u16string Widen (const std::string &Text) {
-  return std::u16string (Text.begin (), Text.end ());
-}
-
-inline std::string Narrow (const CHAR16 *pText) {
-  std::string Result;
-  for (; pText != nullptr && *pText != 0; ++pText) {
-    Result.push_back (static_cast<char>(*pText));
-  }
-  return Result;
-}
+// The shared text helpers, under the names these tests use.
+using testsupport::Narrow;
+using testsupport::Widen;
 
 struct OptionSpec {
   const CHAR16 *ShortName;

@@ -7,6 +7,8 @@
 #include <common/Printer.h>
 #include <Library/MemoryAllocationLib.h>
 
+#include "support/TextSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,16 +16,14 @@
 
 namespace {
 
-CHAR16 *PoolCopy (const std::u16string &Text) {
-  return static_cast<CHAR16 *> (AllocateCopyOfPool ((Text.size () + 1) * sizeof (CHAR16), Text.c_str ()));
-}
+using testsupport::PoolText;
 
 std::vector<std::u16string> Normalize (const std::vector<std::u16string> &Tokens) {
   COMMAND_INPUT Input;
   Input.TokenCount = static_cast<UINT32> (Tokens.size ());
   Input.ppTokens   = static_cast<CHAR16 **> (AllocateZeroPool (Tokens.size () * sizeof (CHAR16 *)));
   for (size_t Index = 0; Index < Tokens.size (); Index++) {
-    Input.ppTokens[Index] = PoolCopy (Tokens[Index]);
+    Input.ppTokens[Index] = PoolText (Tokens[Index]);
   }
 
   NormalizeHelpArguments (Input.ppTokens, &Input);

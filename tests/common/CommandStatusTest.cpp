@@ -324,6 +324,29 @@ TEST (MapEfiStatusToNvmStatus, DriverStartFailures)
   }
 }
 
+TEST (EfiStatusToExitCodeTest, MapsEveryKindOfStatus)
+{
+  const struct {
+    EFI_STATUS  Status;
+    UINT32      Code;
+  } Cases[] = {
+    { EFI_SUCCESS, 0 },
+    { EFI_INVALID_PARAMETER, 201 },
+    { 2, 201 },
+    { EFI_ALREADY_STARTED, 20 },
+    { 20, 1 },
+    { EFI_LOAD_ERROR, 1 },
+    { EFI_NOT_FOUND, 1 },
+    { EFI_WARN_WRITE_FAILURE, 1 },
+    { EFI_WARN_UNKNOWN_GLYPH, 1 },
+    { MAX_UINT64, 1 },
+  };
+
+  for (const auto &C : Cases) {
+    EXPECT_EQ (EfiStatusToExitCode (C.Status), C.Code) << std::hex << C.Status;
+  }
+}
+
 //
 // The record and its setters.
 //

@@ -2,41 +2,16 @@
 
 #include <Library/MemoryAllocationLib.h>
 
+#include "support/TextSupport.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 namespace {
 
-std::string
-Narrow (const CHAR16 *pText)
-{
-  std::string  Result;
-
-  if (pText == nullptr) {
-    return "<null>";
-  }
-  for (; *pText != u'\0'; pText++) {
-    if (*pText < 0x80) {
-      Result += (char)*pText;
-    } else {
-      char  Escape[8];
-      std::snprintf (Escape, sizeof (Escape), "\\u%04x", (unsigned)*pText);
-      Result += Escape;
-    }
-  }
-  return Result;
-}
-
-std::string
-Take (CHAR16 *pText)
-{
-  std::string  Result = Narrow (pText);
-
-  ReleasePool (pText);
-  return Result;
-}
+using testsupport::Narrow;
+using testsupport::Take;
 
 constexpr UINT64  kKiB = 1ull << 10;
 constexpr UINT64  kMiB = 1ull << 20;

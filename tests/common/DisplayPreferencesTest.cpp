@@ -71,4 +71,28 @@ TEST_F (DisplayPreferencesTest, BadArgumentsAreRefused)
   EXPECT_EQ (ReadRunTimePreferences (&Prefs, 2), EFI_INVALID_PARAMETER);
 }
 
+// The same configuration file, read through the preference getter.
+using DimmIdentifierPreferenceTest = DisplayPreferencesTest;
+
+TEST_F (DimmIdentifierPreferenceTest, ReadsTheStoredChoice)
+{
+  UINT8  Identifier = 0xAA;
+
+  ScratchDirectory::Write ("dimcfg.ini", "CLI_DEFAULT_DIMM_ID = 1\nCLI_DEFAULT_SIZE = 3\n");
+  ASSERT_EQ (ConfFileInit (nullptr), EFI_SUCCESS);
+  ASSERT_EQ (GetDimmIdentifierPreference (&Identifier), EFI_SUCCESS);
+  EXPECT_EQ (Identifier, 1);
+  EXPECT_EQ (GetDimmIdentifierPreference (nullptr), EFI_INVALID_PARAMETER);
+}
+
+TEST_F (DimmIdentifierPreferenceTest, AnOutOfRangeChoiceFallsBackToTheHandle)
+{
+  UINT8  Identifier = 0xAA;
+
+  ScratchDirectory::Write ("dimcfg.ini", "CLI_DEFAULT_DIMM_ID = 2\n");
+  ASSERT_EQ (ConfFileInit (nullptr), EFI_SUCCESS);
+  ASSERT_EQ (GetDimmIdentifierPreference (&Identifier), EFI_SUCCESS);
+  EXPECT_EQ (Identifier, 0);
+}
+
 } // namespace

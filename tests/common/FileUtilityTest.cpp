@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -123,6 +126,93 @@ TEST_F (FileUtilityTest, FileWriteAsciiStrWritesTheTextWithoutItsTerminator)
   EXPECT_EQ (FileWriteAsciiStr (Handle, nullptr), EFI_INVALID_PARAMETER);
   Handle->Close (Handle);
   EXPECT_EQ (ScratchDirectory::Read ("out.txt"), "first second");
+}
+
+class DumpToFileTest : public ::testing::Test {
+protected:
+  ScratchDirectory  mScratch;
+};
+
+TEST_F (DumpToFileTest, WritesTheBytesIntoACreatedOrEmptiedFile)
+{
+  const char  Data[] = { 'a', '\0', '\n', '\r', 'z' };
+
+  ScratchDirectory::Write ("out.bin", "a much longer old content");
+  ASSERT_EQ (DumpToFile (u"out.bin", sizeof (Data), Data, FALSE), EFI_SUCCESS);
+  EXPECT_EQ (ScratchDirectory::Read ("out.bin"), std::string (Data, sizeof (Data)));
+
+  ASSERT_EQ (DumpToFile (u"empty.bin", 0, nullptr, TRUE), EFI_SUCCESS);
+  EXPECT_EQ (std::filesystem::file_size ("empty.bin"), 0u);
+}
+
+TEST_F (DumpToFileTest, FailuresAreReportedNotSwallowed)
+{
+  const char  Data[] = "data";
+
+  // The directory is missing.
+  EXPECT_EQ (DumpToFile (u"missing/out.bin", 4, Data, FALSE), EFI_INVALID_PARAMETER);
+#ifndef _WIN32
+  // The bytes reach this device only at flush or close, where the write fails
+  // (Windows has none such).
+  ASSERT_TRUE (std::filesystem::exists ("/dev/full"));
+  EXPECT_EQ (DumpToFile (u"/dev/full", 4, Data, FALSE), EFI_INVALID_PARAMETER);
+#endif
+  // A directory is no file to write.
+  std::filesystem::create_directory ("dir");
+  EXPECT_EQ (DumpToFile (u"dir", 4, Data, FALSE), EFI_INVALID_PARAMETER);
+
+  EXPECT_EQ (DumpToFile (nullptr, 4, Data, FALSE), EFI_INVALID_PARAMETER);
+  EXPECT_EQ (DumpToFile (u"out.bin", 4, nullptr, FALSE), EFI_INVALID_PARAMETER);
+  EXPECT_FALSE (std::filesystem::exists ("out.bin"));
+
+  // A character above 0xFF would be cut to another name ("aA.bin").
+  EXPECT_EQ (DumpToFile (u"a\u0141.bin", 4, Data, FALSE), EFI_INVALID_PARAMETER);
+  EXPECT_FALSE (std::filesystem::exists ("aA.bin"));
+}
+
+TEST_F (DumpToFileTest, AUtf8NameNamesExactlyThatFile)
+{
+  const char  Data[] = "data";
+
+  // Each CHAR16 below 0x100 is one byte of the name: "caf\xC3\xA9.bin" is UTF-8 for "café.bin".
+  ASSERT_EQ (DumpToFile (u"caf\u00C3\u00A9.bin", 4, Data, FALSE), EFI_SUCCESS);
+  std::ifstream  In ("caf\xC3\xA9.bin", std::ios::binary);
+  ASSERT_TRUE (In.good ());
+  std::string  Read ((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+  EXPECT_EQ (Read, "data");
+#ifndef _WIN32
+  // The directory holds that one name, byte for byte.
+  std::vector<std::string>  Names;
+  for (const auto &Entry : std::filesystem::directory_iterator (".")) {
+    Names.push_back (Entry.path ().filename ().string ());
+  }
+
+  EXPECT_EQ (Names, std::vector<std::string>{ "caf\xC3\xA9.bin" });
+#endif
+}
+
+TEST (ResolveFilePathTest, CopiesAPathThatFitsAndRefusesOneThatDoesNot)
+{
+  CHAR16                    Result[RESOLVED_FILE_PATH_SIZE];
+  EFI_DEVICE_PATH_PROTOCOL  *pDevicePath = nullptr;
+
+  ASSERT_EQ (ResolveFilePath (u"dir/goal.txt", Result, &pDevicePath), EFI_SUCCESS);
+  EXPECT_EQ (std::u16string (Result), u"dir/goal.txt");
+  EXPECT_EQ (pDevicePath, nullptr);
+
+  std::u16string  Longest (RESOLVED_FILE_PATH_SIZE - 1, u'p');
+  ASSERT_EQ (ResolveFilePath (Longest.c_str (), Result, &pDevicePath), EFI_SUCCESS);
+  EXPECT_EQ (std::u16string (Result), Longest);
+
+  // Cut to 1,023 characters it would name another file.
+  Result[0] = u'\0';
+  std::u16string  TooLong (RESOLVED_FILE_PATH_SIZE, u'p');
+  EXPECT_EQ (ResolveFilePath (TooLong.c_str (), Result, &pDevicePath), EFI_INVALID_PARAMETER);
+  EXPECT_EQ (Result[0], u'\0');
+
+  EXPECT_EQ (ResolveFilePath (nullptr, Result, &pDevicePath), EFI_INVALID_PARAMETER);
+  EXPECT_EQ (ResolveFilePath (u"a", nullptr, &pDevicePath), EFI_INVALID_PARAMETER);
+  EXPECT_EQ (ResolveFilePath (u"a", Result, nullptr), EFI_INVALID_PARAMETER);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <Library/MemoryAllocationLib.h>
 
 #include "shim/OutputCapture.h"
+#include "support/TextSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -33,33 +34,9 @@
 
 namespace printertest {
 
-// A CHAR16 text as bytes: characters below 0x100 as one byte each, the way
-// the console writes them.
-inline std::string
-Narrow (const CHAR16 *pText)
-{
-  std::string  Result;
-
-  if (pText == nullptr) {
-    return "<null>";
-  }
-
-  for (; *pText != u'\0'; pText++) {
-    Result.push_back (static_cast<char>(*pText & 0xFF));
-  }
-
-  return Result;
-}
-
-// A pool text as bytes; the text is released.
-inline std::string
-Take (CHAR16 *pText)
-{
-  std::string  Result = Narrow (pText);
-
-  ReleasePool (pText);
-  return Result;
-}
+// The shared text helpers, under the names these tests use.
+using testsupport::Narrow;
+using testsupport::Take;
 
 // A printer context for one test, released at the end.
 class Context {

@@ -3,7 +3,7 @@
 #include <Library/BaseLib.h>
 #include <driver/NvmDimmConfig.h>
 
-#include "ValueTextTestSupport.h"
+#include "support/TextSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-using valuetext::PoolText;
-using valuetext::Take;
+using testsupport::PoolText;
+using testsupport::Take;
 
 namespace {
 

@@ -2,15 +2,15 @@
 
 #include <driver/NvmDimmConfig.h>
 
-#include "ValueTextTestSupport.h"
+#include "support/TextSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-using valuetext::Narrow;
-using valuetext::Take;
+using testsupport::Narrow;
+using testsupport::Take;
 
 namespace {
 

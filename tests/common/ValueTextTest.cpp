@@ -1,14 +1,14 @@
 #include <common/ValueText.h>
 
-#include "ValueTextTestSupport.h"
+#include "support/TextSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-using valuetext::Narrow;
-using valuetext::Take;
+using testsupport::Narrow;
+using testsupport::Take;
 
 namespace {
 
@@ -380,7 +380,7 @@ TEST (OtherValueText, InterleaveSettingsAppend)
   };
 
   for (const auto &Case : kCases) {
-    CHAR16  *pText = valuetext::PoolText (u"AD: ");
+    CHAR16  *pText = testsupport::PoolText (u"AD: ");
     EXPECT_EQ (InterleaveSettingsToString (Case.Interleaved, Case.Ways, Case.ImcBits, Case.ChannelBits, &pText),
                EFI_SUCCESS);
     EXPECT_EQ (Take (pText), Case.Text);

@@ -15,26 +15,19 @@
 #include <sim/Platform.h>
 #include <sim/Sim.h>
 
+#include "support/PoolSupport.h"
+#include "support/TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace coretest {
 
-struct PoolDeleter {
-  void operator() (void *p) const { ReleasePool (p); }
-};
-
-template <typename T>
-using PoolPtr = std::unique_ptr<T, PoolDeleter>;
+using testsupport::PoolPtr;
 
 // A zeroed command record from pool, as the builders allocate it.
 inline PoolPtr<FW_CMD> NewFwCmd () {
@@ -65,28 +58,15 @@ inline PoolPtr<DIMM> MakeDimm (const sim::Topology &Topo, const sim::PmemModule 
   return pDimm;
 }
 
-inline std::string FreshDirectory () {
-  static std::atomic<unsigned> Counter{ 0 };
-  const auto Stamp = std::chrono::steady_clock::now ().time_since_epoch ().count ();
-  const std::filesystem::path Dir = std::filesystem::temp_directory_path () /
-                                    ("dimcfg-core-test-" + std::to_string (Stamp) + "-" + std::to_string (Counter++));
-  std::filesystem::create_directories (Dir);
-  return Dir.string ();
-}
-
 // Every test gets its own simulated platform (the default one unless it
 // installs another), the instant clock and a configuration protocol whose
 // transport-attribute slots are served; the attributes start at {2, 2}.
 class CoreSimTest : public ::testing::Test {
 protected:
   void SetUp () override {
-    mDirectory = FreshDirectory ();
-#ifdef _WIN32
-    _putenv_s ("DIMCFG_SIM_DIR", mDirectory.c_str ());
-#else
-    setenv ("DIMCFG_SIM_DIR", mDirectory.c_str (), 1);
-#endif
-    sim::UseStateDirectory (mDirectory);
+    mDirectory = std::make_unique<testsupport::TemporaryDirectory> ("dimcfg-core-test-");
+    mSimDir    = std::make_unique<testsupport::ScopedEnvironment> ("DIMCFG_SIM_DIR", mDirectory->Root ().string ());
+    sim::UseStateDirectory (mDirectory->Root ().string ());
     InstallShimBootServices ();
     ShimSetInstantClock (TRUE);
     ResetFisTransportAttributes ();
@@ -101,9 +81,10 @@ protected:
     ShimUnregisterProtocol (&gNvmDimmConfigProtocolGuid);
     ShimSetInstantClock (FALSE);
     ResetFisTransportAttributes ();
+    // Nothing of the platform may be written after its directory is gone.
     sim::Forget ();
-    std::error_code Ignored;
-    std::filesystem::remove_all (mDirectory, Ignored);
+    mSimDir.reset ();
+    mDirectory.reset ();
   }
 
   // Installs the default platform with every persistent module edited.
@@ -136,8 +117,9 @@ protected:
     gTransportAttribs = { Protocol, PayloadSize };
   }
 
-  std::string             mDirectory;
-  NVMDIMM_CONFIG_PROTOCOL mProtocol{};
+  std::unique_ptr<testsupport::TemporaryDirectory> mDirectory;
+  std::unique_ptr<testsupport::ScopedEnvironment>  mSimDir;
+  NVMDIMM_CONFIG_PROTOCOL                          mProtocol{};
 };
 
 }  // namespace coretest

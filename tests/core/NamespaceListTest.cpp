@@ -7,6 +7,8 @@
 #include <Library/MemoryAllocationLib.h>
 #include <core/DimmList.h>
 
+#include "support/PoolSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,10 +17,7 @@
 
 namespace {
 
-struct PoolDeleter {
-  void operator() (void *p) const { ReleasePool (p); }
-};
-template <typename T> using PoolPtr = std::unique_ptr<T, PoolDeleter>;
+using testsupport::PoolPtr;
 
 template <typename T> PoolPtr<T> NewZeroed () {
   return PoolPtr<T> (static_cast<T *> (AllocateZeroPool (sizeof (T))));

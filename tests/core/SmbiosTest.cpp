@@ -5,7 +5,10 @@
 
 #include <core/Smbios.h>
 
+#include "support/TextSupport.h"
+
 using namespace acpitest;
+using testsupport::Narrow;
 
 namespace {
 
@@ -48,18 +51,6 @@ const UINT8 *
 End (const Exact &Table)
 {
   return static_cast<const UINT8 *>(Table.get ()) + Table.size ();
-}
-
-std::string
-Narrow (const CHAR16 *pText)
-{
-  std::string  Out;
-
-  for (; *pText != 0; pText++) {
-    Out.push_back (static_cast<char>(*pText));
-  }
-
-  return Out;
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Test support of the driver: the driver entered over a simulated platform
 // in a fresh state directory, its binding started and stopped, and views of
-// what binding start built. Every test of a configuration-protocol operation
-// starts from here:
+// what binding start built; and a command status for one call. Every test
+// of a configuration-protocol operation starts from here:
 //
 //   class MyTest : public drivertest::DriverFixture {};
 //   TEST_F (MyTest, Something) {
@@ -16,6 +16,7 @@
 #define TESTS_DRIVER_DRIVER_FIXTURE_H_
 
 #include <Library/BaseLib.h>
+#include <common/CommandStatus.h>
 #include <core/Dimm.h>
 #include <core/DimmList.h>
 #include <core/TransportAttribs.h>
@@ -39,20 +40,25 @@
 
 namespace drivertest {
 
+struct StatusDeleter {
+  void operator() (COMMAND_STATUS *p) const { FreeCommandStatus (&p); }
+};
+using StatusPtr = std::unique_ptr<COMMAND_STATUS, StatusDeleter>;
+
+// A command status for one call, released with its owner.
+inline StatusPtr NewStatus () {
+  COMMAND_STATUS *p = nullptr;
+  EXPECT_EQ (InitializeCommandStatus (&p), EFI_SUCCESS);
+  return StatusPtr (p);
+}
+
 class DriverFixture : public ::testing::Test {
 protected:
   void SetUp () override {
-    mDirectory = std::make_unique<testsupport::TemporaryDirectory> ("dimcfg-driver-test-");
-    const std::string SimDir  = mDirectory->Path ("sim");
-    const std::string TempDir = mDirectory->Path ("tmp");
-    std::filesystem::create_directories (SimDir);
-    std::filesystem::create_directories (TempDir);
     // The simulated platform's state, the volatile per-boot store and the
     // configuration file all live in the fresh directory.
-    mSimDir  = std::make_unique<testsupport::ScopedEnvironment> ("DIMCFG_SIM_DIR", SimDir);
-    mTempDir = std::make_unique<testsupport::ScopedEnvironment> ("TMPDIR", TempDir);
-    mAppData = std::make_unique<testsupport::ScopedEnvironment> ("APPDATA", mDirectory->Path ("appdata"));
-    sim::UseStateDirectory (SimDir);
+    mDirectories = std::make_unique<testsupport::SystemDirectories> ("dimcfg-driver-test-");
+    sim::UseStateDirectory (mDirectories->Path ("sim"));
 
     InstallShimBootServices ();
     ShimSetInstantClock (TRUE);
@@ -73,10 +79,7 @@ protected:
     ShimSetInstantClock (FALSE);
     ResetFisTransportAttributes ();
     sim::Forget ();
-    mAppData.reset ();
-    mTempDir.reset ();
-    mSimDir.reset ();
-    mDirectory.reset ();
+    mDirectories.reset ();
   }
 
   // --- The platform (set it up before Start) -------------------------------
@@ -175,11 +178,8 @@ private:
   // fixed session directory, which the playback tests change under the same
   // lock; taken before SetUp points TMPDIR elsewhere.
   pbrtest::DirectoryLock                           mPbrLock;
-  std::unique_ptr<testsupport::TemporaryDirectory> mDirectory;
-  std::unique_ptr<testsupport::ScopedEnvironment>  mSimDir;
-  std::unique_ptr<testsupport::ScopedEnvironment>  mTempDir;
-  std::unique_ptr<testsupport::ScopedEnvironment>  mAppData;
-  bool                                             mEntered = false;
+  std::unique_ptr<testsupport::SystemDirectories> mDirectories;
+  bool                                            mEntered = false;
 };
 
 }  // namespace drivertest

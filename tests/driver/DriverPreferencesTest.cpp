@@ -21,16 +21,8 @@ using drivertest::DriverFixture;
 
 NVMDIMM_CONFIG_PROTOCOL *const This = &gNvmDimmConfigProtocol;
 
-struct StatusDeleter {
-  void operator() (COMMAND_STATUS *p) const { FreeCommandStatus (&p); }
-};
-using StatusPtr = std::unique_ptr<COMMAND_STATUS, StatusDeleter>;
-
-StatusPtr NewStatus () {
-  COMMAND_STATUS *p = nullptr;
-  EXPECT_EQ (InitializeCommandStatus (&p), EFI_SUCCESS);
-  return StatusPtr (p);
-}
+using drivertest::NewStatus;
+using drivertest::StatusPtr;
 
 // The platform's one App Direct interleave size pair (PCAT 0x12): 4 KiB.
 constexpr UINT8 k4K = 0x40;

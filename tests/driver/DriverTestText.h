@@ -1,4 +1,4 @@
-// Small helpers of the driver tests: CHAR16 text as std::string, and the
+// Small helpers of the driver tests: the shared text helper, and the
 // simulated SMBIOS table taken apart and put together again.
 
 #ifndef TESTS_DRIVER_DRIVER_TEST_TEXT_H_
@@ -8,6 +8,8 @@
 #include <sim/Platform.h>
 #include <sim/Sim.h>
 
+#include "support/TextSupport.h"
+
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -16,18 +18,8 @@
 
 namespace drivertest {
 
-inline std::string Narrow (const CHAR16 *pText, size_t Capacity) {
-  std::string Out;
-  for (size_t Index = 0; Index < Capacity && pText[Index] != 0; ++Index) {
-    Out.push_back (static_cast<char> (pText[Index]));
-  }
-  return Out;
-}
-
-template <size_t N>
-std::string Narrow (const CHAR16 (&Text)[N]) {
-  return Narrow (Text, N);
-}
+// The shared text helper, under the name these tests use.
+using testsupport::Narrow;
 
 // One SMBIOS structure: formatted area (head included) and its string set.
 struct SmbiosStructure {

@@ -14,16 +14,8 @@ namespace {
 
 using drivertest::DriverFixture;
 
-struct StatusDeleter {
-  void operator() (COMMAND_STATUS *p) const { FreeCommandStatus (&p); }
-};
-using StatusPtr = std::unique_ptr<COMMAND_STATUS, StatusDeleter>;
-
-StatusPtr NewStatus () {
-  COMMAND_STATUS *p = nullptr;
-  EXPECT_EQ (InitializeCommandStatus (&p), EFI_SUCCESS);
-  return StatusPtr (p);
-}
+using drivertest::NewStatus;
+using drivertest::StatusPtr;
 
 class TargetDimmsTest : public DriverFixture {
 protected:

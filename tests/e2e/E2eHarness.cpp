@@ -75,15 +75,10 @@ void WriteFile (const fs::path &Path, const std::string &Text) {
 class RunDirectory {
  public:
   explicit RunDirectory (const CommandLine &Line) : mRoot ("dimcfg-e2e-") {
-    for (const char *pName : { "sim", "tmp", "appdata" }) {
-      fs::create_directories (mRoot.Root () / pName);
-    }
-    // First, so that a description that does not parse changes no variable.
+    fs::create_directories (mRoot.Root () / "appdata");
+    // A description that does not parse throws, and the variables are put back.
     CreatePlatform (Line.Platform);
     WriteFile (mRoot.Root () / "stdin", Line.Input);
-    mVariables.push_back (std::make_unique<testsupport::ScopedEnvironment> ("DIMCFG_SIM_DIR", Path ("sim")));
-    mVariables.push_back (std::make_unique<testsupport::ScopedEnvironment> ("TMPDIR", Path ("tmp")));
-    mVariables.push_back (std::make_unique<testsupport::ScopedEnvironment> ("APPDATA", Path ("appdata")));
     for (const auto &Setting : Line.Environment) {
       mVariables.push_back (std::make_unique<testsupport::ScopedEnvironment> (Setting.first.c_str (), Setting.second));
     }
@@ -120,7 +115,8 @@ class RunDirectory {
     sim::Forget ();
   }
 
-  testsupport::TemporaryDirectory                                 mRoot;
+  // Declared first: the line's own variables are put back before its own.
+  testsupport::SystemDirectories                                 mRoot;
   std::vector<std::unique_ptr<testsupport::ScopedEnvironment> >  mVariables;
 };
 

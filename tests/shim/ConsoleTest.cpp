@@ -4,6 +4,7 @@
 
 #include "OutputCapture.h"
 #include "support/TestEnvironment.h"
+#include "support/TextSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,23 +21,7 @@
 #include <unistd.h>
 #endif
 
-namespace {
-
-std::string
-Narrow (
-  const CHAR16  *Text
-  )
-{
-  std::string  Result;
-
-  for ( ; Text != nullptr && *Text != u'\0'; Text++) {
-    Result.push_back (static_cast<char>(*Text));
-  }
-
-  return Result;
-}
-
-}  // namespace
+using testsupport::Narrow;
 
 TEST (Console, PrintToOutputFollowsTheCurrentStream)
 {

@@ -4,11 +4,11 @@
 #include <shim/ShellParameters.h>
 
 #include "OutputCapture.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -38,19 +38,16 @@ WrittenLevels (
   return Written;
 }
 
-// A configuration file holding the two logger settings, loaded as the
-// process's configuration. Returns its directory.
-std::filesystem::path
+// A configuration file in Dir holding the two logger settings, loaded as
+// the process's configuration.
+void
 LoadSettings (
-  const std::string  &Level,
-  const std::string  &Output
+  const testsupport::TemporaryDirectory  &Dir,
+  const std::string                      &Level,
+  const std::string                      &Output
   )
 {
-  const auto  Dir = std::filesystem::temp_directory_path () /
-                    ("shim-log-" + std::to_string (std::chrono::steady_clock::now ().time_since_epoch ().count ()));
-
-  std::filesystem::create_directories (Dir);
-  const auto     File = Dir / "dimcfg.ini";
+  const auto     File = Dir.Root () / "dimcfg.ini";
   std::ofstream  Out (File);
 
   Out << "DBG_LOG_STDOUT_ENABLED = " << Output << "\n" << "DBG_LOG_LEVEL = " << Level << "\n";
@@ -66,7 +63,6 @@ LoadSettings (
 
   // The logger reads the settings at its next message.
   DebugLogSetState (FALSE, 0, 0);
-  return Dir;
 }
 
 }  // namespace
@@ -128,7 +124,8 @@ TEST (DebugLog, SettingsComeFromTheConfigurationOnce)
   OutputCapture  Capture;
 
   gCliVerbose = 0;
-  const auto  Dir = LoadSettings ("2", "1");
+  testsupport::TemporaryDirectory  Dir ("shim-log-");
+  LoadSettings (Dir, "2", "1");
 
   EXPECT_EQ (WrittenLevels (Capture), "EW");
 
@@ -144,7 +141,6 @@ TEST (DebugLog, SettingsComeFromTheConfigurationOnce)
   ASSERT_EQ (nvm_ini_set_value (gIniDictionary, "DBG_LOG_LEVEL", "4"), 0);
   EXPECT_EQ (WrittenLevels (Capture), "EW");
   ConfFileClose ();
-  std::filesystem::remove_all (Dir);
 }
 
 TEST (DebugLog, VerboseOptionOverridesTheFile)
@@ -154,11 +150,11 @@ TEST (DebugLog, VerboseOptionOverridesTheFile)
   ASSERT_EQ (PrepareCliArguments (3, Argv), EFI_SUCCESS);
   FreeCliArguments ();
 
-  OutputCapture  Capture;
-  const auto     Dir = LoadSettings ("0", "0");
+  OutputCapture                    Capture;
+  testsupport::TemporaryDirectory  Dir ("shim-log-");
+  LoadSettings (Dir, "0", "0");
   EXPECT_EQ (WrittenLevels (Capture), "EWDV");
   ConfFileClose ();
-  std::filesystem::remove_all (Dir);
 }
 
 TEST (DebugLog, WrittenMessageIsOneLineWithTheSourceAndPrefix)

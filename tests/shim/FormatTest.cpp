@@ -1,6 +1,8 @@
 #include <Library/MemoryAllocationLib.h>
 #include <shim/Format.h>
 
+#include "support/TextSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -174,27 +176,8 @@ const FormatCase kCases[] = {
   { "%ll", Args (1), "%ll" },
 };
 
-std::string Narrow (const CHAR16 *Text)
-{
-  std::string  Out;
-
-  for ( ; *Text != 0; Text++) {
-    Out += *Text < 0x100 ? (char)*Text : '?';
-  }
-
-  return Out;
-}
-
-std::u16string Widen (const std::string &Text)
-{
-  std::u16string  Out;
-
-  for (unsigned char Unit : Text) {
-    Out += (CHAR16)Unit;
-  }
-
-  return Out;
-}
+using testsupport::Narrow;
+using testsupport::Widen;
 
 std::string FormatAscii (const char *Format, const std::vector<FORMAT_ARG> &Arguments, INTN *Result)
 {

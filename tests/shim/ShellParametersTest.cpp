@@ -1,5 +1,7 @@
 #include <shim/ShellParameters.h>
 
+#include "support/TextSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,19 +41,7 @@ private:
   std::vector<CHAR8 *>      mPointers;
 };
 
-std::string
-Narrow (
-  const CHAR16  *Text
-  )
-{
-  std::string  Result;
-
-  for ( ; Text != nullptr && *Text != u'\0'; Text++) {
-    Result.push_back (static_cast<char>(*Text));
-  }
-
-  return Result;
-}
+using testsupport::Narrow;
 
 // The kept arguments, slot 1 to Argc - 1.
 std::vector<std::string>

@@ -3,23 +3,15 @@
 #include <Library/BaseLib.h>
 #include <Library/MemoryAllocationLib.h>
 
+#include "support/TextSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
 
-// The table is ASCII; narrowing keeps failure messages readable.
-std::string Narrow (const CHAR16 *pText)
-{
-  std::string  Text;
-
-  for (; *pText != 0; pText++) {
-    Text.push_back (static_cast<char>(*pText));
-  }
-
-  return Text;
-}
+using testsupport::Narrow;
 
 struct StringCase {
   UINT16       Id;

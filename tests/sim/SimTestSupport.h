@@ -7,14 +7,15 @@
 #include <sim/Sim.h>
 #include <sim/SimPlatform.h>
 
+#include "support/TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -147,28 +148,19 @@ inline std::vector<uint8_t> ReadLarge(uint16_t Handle, uint32_t Size) {
   return Out;
 }
 
-inline std::string FreshDirectory() {
-  static std::atomic<unsigned> Counter{0};
-  const auto Stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-  const std::filesystem::path Dir = std::filesystem::temp_directory_path() /
-                                    ("dimcfg-sim-test-" + std::to_string(Stamp) + "-" + std::to_string(Counter++));
-  std::filesystem::create_directories(Dir);
-  return Dir.string();
-}
-
 // Every test starts from its own state directory with the default platform
 // (or the one it installs).
 class SimTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Directory = FreshDirectory();
+    mScratch = std::make_unique<testsupport::TemporaryDirectory>("dimcfg-sim-test-");
+    Directory = mScratch->Root().string();
     sim::UseStateDirectory(Directory);
   }
 
   void TearDown() override {
     sim::Forget();
-    std::error_code Ignored;
-    std::filesystem::remove_all(Directory, Ignored);
+    mScratch.reset();
   }
 
   // Installs a platform whose every persistent module went through Edit.
@@ -191,6 +183,9 @@ class SimTest : public ::testing::Test {
   }
 
   std::string Directory;
+
+ private:
+  std::unique_ptr<testsupport::TemporaryDirectory> mScratch;
 };
 
 }  // namespace simtest

@@ -1,5 +1,6 @@
 // Test helpers for Linux and Windows alike: environment changes that are put
-// back, and a fresh temporary directory removed with its content afterwards.
+// back, a fresh temporary directory removed with its content afterwards, and
+// the two together as the places a run of the system writes to.
 
 #ifndef TESTS_SUPPORT_TEST_ENVIRONMENT_H_
 #define TESTS_SUPPORT_TEST_ENVIRONMENT_H_
@@ -72,6 +73,37 @@ public:
 
 private:
   std::filesystem::path mRoot;
+};
+
+// A fresh directory for what a run of the system writes, and the variables
+// that point the system there while the object lives: the simulated
+// platform's state ("sim", DIMCFG_SIM_DIR), the volatile per-boot store
+// ("tmp", TMPDIR) and the per-user configuration ("appdata", APPDATA, made
+// only when something is written there).
+class SystemDirectories {
+public:
+  explicit SystemDirectories (const std::string &Prefix)
+    : mRoot (Prefix),
+      mSimDir ("DIMCFG_SIM_DIR", MadePath ("sim")),
+      mTempDir ("TMPDIR", MadePath ("tmp")),
+      mAppData ("APPDATA", mRoot.Path ("appdata")) {}
+  SystemDirectories (const SystemDirectories &) = delete;
+  SystemDirectories &operator= (const SystemDirectories &) = delete;
+
+  const std::filesystem::path &Root () const { return mRoot.Root (); }
+  std::string Path (const std::string &Relative) const { return mRoot.Path (Relative); }
+
+private:
+  std::string MadePath (const std::string &Relative) {
+    std::filesystem::create_directories (mRoot.Root () / Relative);
+    return mRoot.Path (Relative);
+  }
+
+  // Declared first: the variables are put back before it is removed.
+  TemporaryDirectory mRoot;
+  ScopedEnvironment  mSimDir;
+  ScopedEnvironment  mTempDir;
+  ScopedEnvironment  mAppData;
 };
 
 }  // namespace testsupport

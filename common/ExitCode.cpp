@@ -1,4 +1,4 @@
-#include <cli/CommandHelpers.h>
+#include <common/CommandStatus.h>
 
 // The exit code of an invalid command line, also for a bare 2 that some
 // paths hand back without the error bit.
