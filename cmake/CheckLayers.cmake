@@ -61,10 +61,12 @@ allow(shim/PbrMode.h common/Pbr.h)
 allow(core/TransportAttribs.cpp driver/NvmDimmConfig.h)
 allow(core/DimmInventory.cpp driver/NvmDimmConfig.h)
 
-# The raw table printers read the parsers' records of the three tables.
+# The raw table printers read the parsers' records of the three tables and
+# step through the PMTT as the parsers do.
 # Records only (their headers need no more than the base types), so they
 # could move down beside the base types with the table layouts they use.
 allow(common/AcpiPrinter.h core/ParsedAcpiTables.h)
+allow(common/AcpiPrinterPmtt.cpp core/PmttWalk.h)
 
 # The sensor table and the region member list read the driver through the
 # configuration protocol's operations, whose table the driver defines (the

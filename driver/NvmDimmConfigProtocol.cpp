@@ -6,17 +6,22 @@
 **/
 
 #include <driver/NvmDimmConfig.h>
+#include <driver/AcpiPcdOps.h>
 #include <driver/CommandPolicyOps.h>
+#include <driver/Diagnostics.h>
 #include <driver/DimmListOps.h>
 #include <driver/DriverPreferences.h>
 #include <driver/ErrorLogOps.h>
+#include <driver/FwUpdateOps.h>
 #include <driver/LongOpOps.h>
+#include <driver/MemoryCapacity.h>
 #include <driver/NamespaceOps.h>
 #include <driver/PassThruOps.h>
 #include <driver/PerformanceOps.h>
 #include <driver/RegionOps.h>
 #include <driver/SecurityOps.h>
 #include <driver/SensorOps.h>
+#include <driver/TopologyOps.h>
 
 namespace {
 
@@ -47,21 +52,21 @@ NVMDIMM_CONFIG_PROTOCOL  gNvmDimmConfigProtocol = {
   .SetPMONRegisters                   = SetPMONRegisters,
   .GetUninitializedDimmCount          = GetUninitializedDimmCount,
   .GetUninitializedDimms              = GetUninitializedDimms,
-  .GetSockets                         = UNSUPPORTED_OPERATION (NVMDIMM_GET_SOCKETS),
+  .GetSockets                         = GetSockets,
   .InvalidParameterStub               = InvalidParameterStub,
-  .GetAcpiNFit                        = UNSUPPORTED_OPERATION (NVMDIMM_GET_ACPI_NFIT),
-  .GetAcpiPcat                        = UNSUPPORTED_OPERATION (NVMDIMM_GET_ACPI_PCAT),
-  .GetAcpiPMTT                        = UNSUPPORTED_OPERATION (NVMDIMM_GET_ACPI_PMTT),
-  .GetPcd                             = UNSUPPORTED_OPERATION (NVMDIMM_GET_PCD),
+  .GetAcpiNFit                        = GetAcpiNFit,
+  .GetAcpiPcat                        = GetAcpiPcat,
+  .GetAcpiPMTT                        = GetAcpiPMTT,
+  .GetPcd                             = GetPcd,
   .GetSecurityState                   = GetSecurityState,
   .SetSecurityState                   = SetSecurityState,
-  .UpdateFw                           = UNSUPPORTED_OPERATION (NVMDIMM_UPDATE_FW),
+  .UpdateFw                           = UpdateFw,
   .GetRegionCount                     = GetRegionCount,
   .GetRegions                         = GetRegions,
   .GetRegion                          = GetRegion,
-  .GetMemoryResourcesInfo             = UNSUPPORTED_OPERATION (NVMDIMM_GET_MEMORY_RESOURCES_INFO),
+  .GetMemoryResourcesInfo             = GetMemoryResourcesInfo,
   .GetDimmsPerformanceData            = GetDimmsPerformanceData,
-  .GetSystemCapabilitiesInfo          = UNSUPPORTED_OPERATION (NVMDIMM_GET_SYSTEM_CAPABILITIES_INFO),
+  .GetSystemCapabilitiesInfo          = GetSystemCapabilitiesInfo,
   .GetDriverApiVersion                = GetDriverApiVersion,
   .GetAlarmThresholds                 = GetAlarmThresholds,
   .SetAlarmThresholds                 = SetAlarmThresholds,
@@ -72,15 +77,15 @@ NVMDIMM_CONFIG_PROTOCOL  gNvmDimmConfigProtocol = {
   .DeleteGoalConfig                   = UNSUPPORTED_OPERATION (NVMDIMM_DELETE_GOAL_CONFIG),
   .DumpGoalConfig                     = UNSUPPORTED_OPERATION (NVMDIMM_DUMP_GOAL_CONFIG),
   .LoadGoalConfig                     = UNSUPPORTED_OPERATION (NVMDIMM_LOAD_GOAL_CONFIG),
-  .StartDiagnostic                    = UNSUPPORTED_OPERATION (NVMDIMM_START_DIAGNOSTIC),
-  .CreateNamespace                    = UNSUPPORTED_OPERATION (NVMDIMM_CREATE_NAMESPACE),
+  .StartDiagnostic                    = StartDiagnostic,
+  .CreateNamespace                    = CreateNamespace,
   .GetNamespaces                      = GetNamespaces,
-  .DeleteNamespace                    = UNSUPPORTED_OPERATION (NVMDIMM_DELETE_NAMESPACE),
+  .DeleteNamespace                    = DeleteNamespace,
   .GetErrorLog                        = GetErrorLog,
   .GetFwDebugLog                      = GetFwDebugLog,
   .SetOptionalConfigurationDataPolicy = SetOptionalConfigurationDataPolicy,
   .RetrieveDimmRegisters              = RetrieveDimmRegisters,
-  .GetSystemTopology                  = UNSUPPORTED_OPERATION (NVMDIMM_GET_SYSTEM_TOPOLOGY),
+  .GetSystemTopology                  = GetSystemTopology,
   .GetARSStatus                       = GetARSStatus,
   .GetDriverPreferences               = GetDriverPreferences,
   .SetDriverPreferences               = SetDriverPreferences,
@@ -90,7 +95,7 @@ NVMDIMM_CONFIG_PROTOCOL  gNvmDimmConfigProtocol = {
   .InjectError                        = InjectError,
   .GetBSRAndBootStatusBitMask         = GetBSRAndBootStatusBitMask,
   .PassThruCommand                    = PassThruCommand,
-  .ModifyPcdConfig                    = UNSUPPORTED_OPERATION (NVMDIMM_MODIFY_PCD_CONFIG),
+  .ModifyPcdConfig                    = ModifyPcdConfig,
   .GetFisTransportAttributes          = GetFisTransportAttributes,
   .SetFisTransportAttributes          = SetFisTransportAttributes,
   .GetCommandAccessPolicy             = GetCommandAccessPolicy,
