@@ -32,28 +32,10 @@ constexpr uint8_t kPcd         = 0x01;
 
 using Command = std::pair<uint8_t, uint8_t>;
 
-struct StatusDeleter {
-  void operator() (COMMAND_STATUS *p) const { FreeCommandStatus (&p); }
-};
-using StatusPtr = std::unique_ptr<COMMAND_STATUS, StatusDeleter>;
+using drivertest::NewStatus;
+using drivertest::StatusPtr;
+using drivertest::Codes;
 
-StatusPtr NewStatus () {
-  COMMAND_STATUS *p = nullptr;
-  EXPECT_EQ (InitializeCommandStatus (&p), EFI_SUCCESS);
-  return StatusPtr (p);
-}
-
-// The codes recorded for one object, ascending; empty when it has none.
-std::vector<int> Codes (COMMAND_STATUS *pStatus, UINT32 ObjectId) {
-  std::vector<int> Out;
-  const OBJECT_STATUS *pObject = GetObjectStatus (pStatus, ObjectId);
-  for (int Code = 0; pObject != nullptr && Code < NVM_STATUS_BIT_COUNT; ++Code) {
-    if (IsSetNvmStatus (pObject, static_cast<NVM_STATUS> (Code))) {
-      Out.push_back (Code);
-    }
-  }
-  return Out;
-}
 
 uint32_t Get32 (const uint8_t *p) {
   uint32_t v;

@@ -52,6 +52,18 @@ inline StatusPtr NewStatus () {
   return StatusPtr (p);
 }
 
+// The codes recorded for one object, ascending; empty when it has none.
+inline std::vector<int> Codes (COMMAND_STATUS *pStatus, UINT32 ObjectId) {
+  std::vector<int> Out;
+  const OBJECT_STATUS *pObject = GetObjectStatus (pStatus, ObjectId);
+  for (int Code = 0; pObject != nullptr && Code < NVM_STATUS_BIT_COUNT; ++Code) {
+    if (IsSetNvmStatus (pObject, static_cast<NVM_STATUS> (Code))) {
+      Out.push_back (Code);
+    }
+  }
+  return Out;
+}
+
 class DriverFixture : public ::testing::Test {
 protected:
   void SetUp () override {

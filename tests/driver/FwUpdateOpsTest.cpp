@@ -27,16 +27,8 @@ using drivertest::DriverFixture;
 
 NVMDIMM_CONFIG_PROTOCOL *const This = &gNvmDimmConfigProtocol;
 
-struct StatusDeleter {
-  void operator() (COMMAND_STATUS *p) const { FreeCommandStatus (&p); }
-};
-using StatusPtr = std::unique_ptr<COMMAND_STATUS, StatusDeleter>;
-
-StatusPtr NewStatus () {
-  COMMAND_STATUS *p = nullptr;
-  EXPECT_EQ (InitializeCommandStatus (&p), EFI_SUCCESS);
-  return StatusPtr (p);
-}
+using drivertest::NewStatus;
+using drivertest::StatusPtr;
 
 // The running firmware every module of these tests has.
 constexpr UINT8  kProduct  = 2;

@@ -21,16 +21,8 @@ using drivertest::DriverFixture;
 
 NVMDIMM_CONFIG_PROTOCOL *const This = &gNvmDimmConfigProtocol;
 
-struct StatusDeleter {
-  void operator() (COMMAND_STATUS *p) const { FreeCommandStatus (&p); }
-};
-using StatusPtr = std::unique_ptr<COMMAND_STATUS, StatusDeleter>;
-
-StatusPtr NewStatus () {
-  COMMAND_STATUS *p = nullptr;
-  EXPECT_EQ (InitializeCommandStatus (&p), EFI_SUCCESS);
-  return StatusPtr (p);
-}
+using drivertest::NewStatus;
+using drivertest::StatusPtr;
 
 sim::Fault FaultOn (const sim::PmemModule &M, int Opcode, int SubOpcode, sim::FaultKind Kind, UINT16 Status = 0) {
   sim::Fault F;

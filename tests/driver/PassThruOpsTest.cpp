@@ -23,16 +23,8 @@ using drivertest::DriverFixture;
 
 NVMDIMM_CONFIG_PROTOCOL *const This = &gNvmDimmConfigProtocol;
 
-struct StatusDeleter {
-  void operator() (COMMAND_STATUS *p) const { FreeCommandStatus (&p); }
-};
-using StatusPtr = std::unique_ptr<COMMAND_STATUS, StatusDeleter>;
-
-StatusPtr NewStatus () {
-  COMMAND_STATUS *p = nullptr;
-  EXPECT_EQ (InitializeCommandStatus (&p), EFI_SUCCESS);
-  return StatusPtr (p);
-}
+using drivertest::NewStatus;
+using drivertest::StatusPtr;
 
 // A zeroed record (2 MiB: never on the stack).
 std::unique_ptr<FW_CMD> NewCmd (UINT32 DimmID, UINT8 Opcode, UINT8 SubOpcode) {
