@@ -7,7 +7,24 @@
 #include "DriverTestText.h"
 
 #include <common/ProtocolUtility.h>
+#include <common/Sensors.h>
+#include <core/FwCmdTransport.h>
+#include <core/Namespace.h>
+#include <core/SecurityState.h>
 #include <core/TransportAttribs.h>
+#include <driver/AcpiPcdOps.h>
+#include <driver/CommandPolicyOps.h>
+#include <driver/Diagnostics.h>
+#include <driver/ErrorLogOps.h>
+#include <driver/FwUpdateOps.h>
+#include <driver/LongOpOps.h>
+#include <driver/MemoryCapacity.h>
+#include <driver/NamespaceOps.h>
+#include <driver/PassThruOps.h>
+#include <driver/PerformanceOps.h>
+#include <driver/SecurityOps.h>
+#include <driver/SensorOps.h>
+#include <driver/TopologyOps.h>
 
 #include <cstring>
 #include <functional>
@@ -33,7 +50,10 @@ TEST_F (ConfigProtocolTest, EverySlotHoldsAnOperation) {
 // Each served slot called once through the table, with arguments that
 // reach its operation. What the call answers is the operation's own: a slot
 // holding the unsupported stub, or another operation of the same type (the
-// two module counts, the two preference operations), answers otherwise.
+// two module counts, the two preference operations), answers otherwise;
+// where a sibling is alike (the ACPI tables, the PMON read and set) the
+// value tells them apart, and where an operation answers "unsupported" like
+// the stub, its command status does.
 TEST_F (ConfigProtocolTest, EveryServedSlotReachesItsOperation) {
   // Values that only module 0 has; its interface version knows FIPS mode.
   sim::Platform P = sim::DefaultPlatform ();
@@ -41,8 +61,14 @@ TEST_F (ConfigProtocolTest, EveryServedSlotReachesItsOperation) {
   P.Modules[0].FisMinor           = 5;
   P.Modules[0].FipsMode           = 2;
   P.Modules[0].DdrtTrainingStatus = 3;
+  P.Modules[0].PmonSetting        = 0x5A;
+  P.Modules[0].PowerCycles        = 4321;
   sim::ReplacePlatform (P);
   ASSERT_EQ (Start (), EFI_SUCCESS);
+  // A finished staging, set after binding start so that nothing it reads
+  // consumes it.
+  SimPlatform ().Modules[0].LongOp = sim::LongOperation{ true, 0x09, 0x00, 0, 0, 0 };
+  sim::PlatformChanged ();
   const sim::Platform &Started = SimPlatform ();
   const UINT16         First   = Started.Modules.at (0).PhysicalId;
   const UINT16         Sixth   = Started.Modules.at (5).PhysicalId;
@@ -53,6 +79,13 @@ TEST_F (ConfigProtocolTest, EveryServedSlotReachesItsOperation) {
   NVMDIMM_CONFIG_PROTOCOL    *pThis   = &gNvmDimmConfigProtocol;
 
   using Answer = std::pair<EFI_STATUS, std::string>;
+  // A table's signature as text.
+  const auto Signature = [] (const ACPI_TABLE_HEADER &Header) {
+    return std::string (reinterpret_cast<const char *> (Header.Signature), sizeof (Header.Signature));
+  };
+  // The general status of a fresh command status after one call: the
+  // unsupported stub leaves it untouched.
+  const auto General = [] (const drivertest::StatusPtr &Fresh) { return std::to_string (Fresh->GeneralStatus); };
   struct SlotCase {
     const char                *Slot;
     std::function<Answer ()>  Call;
@@ -75,6 +108,16 @@ TEST_F (ConfigProtocolTest, EveryServedSlotReachesItsOperation) {
         EFI_STATUS Status = pThis->GetDimm (pThis, Sixth, DIMM_INFO_CATEGORY_NONE, &Info);
         return Answer{ Status, std::to_string (Info.DimmID) };
       }, { EFI_SUCCESS, std::to_string (Sixth) } },
+    { "GetPMONRegisters", [&] {
+        UINT8 Block[PMON_REGISTERS_SIZE] = {};
+        EFI_STATUS Status = pThis->GetPMONRegisters (pThis, First, 2, Block);
+        // The simulated block starts with the selector and the setting.
+        return Answer{ Status, std::to_string (Block[0]) + "/" + std::to_string (Block[1]) };
+      }, { EFI_SUCCESS, "2/90" } },
+    { "SetPMONRegisters", [&] {
+        EFI_STATUS Status = pThis->SetPMONRegisters (pThis, First, 0x33);
+        return Answer{ Status, std::to_string (SimModule (First)->PmonSetting) };
+      }, { EFI_SUCCESS, "51" } },
     { "GetUninitializedDimmCount", [&] {
         UINT32 Count = 99;
         EFI_STATUS Status = pThis->GetUninitializedDimmCount (pThis, &Count);
@@ -85,6 +128,70 @@ TEST_F (ConfigProtocolTest, EveryServedSlotReachesItsOperation) {
         DIMM_INFO Info{};
         return Answer{ pThis->GetUninitializedDimms (pThis, 0, &Info), "" };
       }, { EFI_SUCCESS, "" } },
+    { "GetSockets", [&] {
+        UINT32           Count    = 0;
+        SOCKET_SKU_INFO *pSockets = nullptr;
+        EFI_STATUS Status = pThis->GetSockets (pThis, &Count, &pSockets);
+        std::string Ids;
+        for (UINT32 Index = 0; pSockets != nullptr && Index < Count; ++Index) {
+          Ids += (Index == 0 ? "" : ",") + std::to_string (pSockets[Index].SocketId);
+        }
+        ReleasePool (pSockets);
+        return Answer{ Status, Ids };
+      }, { EFI_SUCCESS, "0,1" } },
+    { "InvalidParameterStub", [&] {
+        return Answer{ pThis->InvalidParameterStub (), "" };
+      }, { EFI_INVALID_PARAMETER, "" } },
+    { "GetAcpiNFit", [&] {
+        PARSED_NFIT *pNfit = nullptr;
+        EFI_STATUS Status = pThis->GetAcpiNFit (pThis, &pNfit);
+        return Answer{ Status, pNfit == nullptr || pNfit->pFit == nullptr ? "" : Signature (pNfit->pFit->Header) };
+      }, { EFI_SUCCESS, "NFIT" } },
+    { "GetAcpiPcat", [&] {
+        PARSED_PCAT *pPcat = nullptr;
+        EFI_STATUS Status = pThis->GetAcpiPcat (pThis, &pPcat);
+        return Answer{ Status, pPcat == nullptr || pPcat->pPlatformConfigAttr == nullptr
+                                 ? "" : Signature (pPcat->pPlatformConfigAttr->Header) };
+      }, { EFI_SUCCESS, "PCAT" } },
+    { "GetAcpiPMTT", [&] {
+        // A copy of its own for the caller.
+        ACPI_TABLE_HEADER *pPmtt = nullptr;
+        EFI_STATUS Status = pThis->GetAcpiPMTT (pThis, &pPmtt);
+        const std::string Text = pPmtt == nullptr ? "" : Signature (*pPmtt);
+        ReleasePool (pPmtt);
+        return Answer{ Status, Text };
+      }, { EFI_SUCCESS, "PMTT" } },
+    { "GetPcd", [&] {
+        // A target that names neither area: the entry without reading anything.
+        UINT16         Ids[]  = { First };
+        DIMM_PCD_INFO *pInfo  = nullptr;
+        UINT32         Count  = 0;
+        EFI_STATUS Status = pThis->GetPcd (pThis, 0xFF, Ids, 1, &pInfo, &Count, pStatus);
+        const bool HandleOnly = pInfo != nullptr && pInfo[0].pConfigData == nullptr && pInfo[0].pLsa == nullptr;
+        FreeDimmPcdInfoArray (pInfo, Count);
+        return Answer{ Status, std::to_string (Count) + (HandleOnly ? " handle only" : " more") };
+      }, { EFI_SUCCESS, "1 handle only" } },
+    { "GetSecurityState", [&] {
+        UINT16 Ids[] = { First };
+        UINT8  Code  = 0xFF;
+        EFI_STATUS Status = pThis->GetSecurityState (pThis, Ids, 1, &Code, pStatus);
+        return Answer{ Status, std::to_string (Code) };
+      }, { EFI_SUCCESS, std::to_string (SECURITY_STATE_DISABLED) } },
+    { "SetSecurityState", [&] {
+        // Unsupported like the stub, but it says so in the command status.
+        const drivertest::StatusPtr Fresh = drivertest::NewStatus ();
+        UINT16 Ids[] = { First };
+        EFI_STATUS Status = pThis->SetSecurityState (pThis, Ids, 1, SECURITY_OPERATION_FREEZE_DEVICE, nullptr, nullptr,
+                                                     Fresh.get ());
+        return Answer{ Status, General (Fresh) };
+      }, { EFI_UNSUPPORTED, std::to_string (NVM_ERR_UNSUPPORTED) } },
+    { "UpdateFw", [&] {
+        const drivertest::StatusPtr Fresh = drivertest::NewStatus ();
+        UINT16 Ids[] = { First };
+        EFI_STATUS Status = pThis->UpdateFw (pThis, Ids, 1, u"no-such-directory/no-such-image.bin", nullptr, FALSE, FALSE,
+                                             FALSE, FALSE, nullptr, Fresh.get ());
+        return Answer{ Status, General (Fresh) };
+      }, { EFI_ABORTED, std::to_string (NVM_ERR_FILE_NOT_FOUND) } },
     { "GetRegionCount", [&] {
         UINT32 Count = 0;
         EFI_STATUS Status = pThis->GetRegionCount (pThis, FALSE, &Count);
@@ -100,11 +207,61 @@ TEST_F (ConfigProtocolTest, EveryServedSlotReachesItsOperation) {
         EFI_STATUS Status = pThis->GetRegion (pThis, 2, &Region, pStatus);
         return Answer{ Status, std::to_string (Region.RegionId) };
       }, { EFI_SUCCESS, "2" } },
+    { "GetMemoryResourcesInfo", [&] {
+        MEMORY_RESOURCES_INFO Info{};
+        EFI_STATUS Status = pThis->GetMemoryResourcesInfo (pThis, &Info);
+        return Answer{ Status, std::to_string (Info.RawCapacity) };
+      }, { EFI_SUCCESS, std::to_string (Started.Modules.size () * Started.Modules.at (0).RawCapacity) } },
+    { "GetDimmsPerformanceData", [&] {
+        UINT32                 Count    = 0;
+        DIMM_PERFORMANCE_DATA *pRecords = nullptr;
+        EFI_STATUS Status = pThis->GetDimmsPerformanceData (pThis, &Count, &pRecords);
+        ReleasePool (pRecords);
+        return Answer{ Status, std::to_string (Count) };
+      }, { EFI_SUCCESS, Modules } },
+    { "GetSystemCapabilitiesInfo", [&] {
+        return Answer{ pThis->GetSystemCapabilitiesInfo (pThis, nullptr), "" };
+      }, { EFI_INVALID_PARAMETER, "" } },
     { "GetDriverApiVersion", [&] {
         CHAR16 Version[NVMDIMM_DRIVER_API_VERSION_LENGTH] = {};
         EFI_STATUS Status = pThis->GetDriverApiVersion (pThis, Version);
         return Answer{ Status, drivertest::Narrow (Version) };
       }, { EFI_SUCCESS, Started.Topo.DriverVersion } },
+    { "GetAlarmThresholds", [&] {
+        const drivertest::StatusPtr Fresh = drivertest::NewStatus ();
+        INT16 Threshold = 0;
+        UINT8 Enabled   = 0;
+        EFI_STATUS Status = pThis->GetAlarmThresholds (pThis, 0x7777, SENSOR_TYPE_MEDIA_TEMPERATURE, &Threshold, &Enabled,
+                                                       Fresh.get ());
+        return Answer{ Status, General (Fresh) };
+      }, { EFI_INVALID_PARAMETER, std::to_string (NVM_ERR_DIMM_NOT_FOUND) } },
+    { "SetAlarmThresholds", [&] {
+        const drivertest::StatusPtr Fresh = drivertest::NewStatus ();
+        UINT16 Ids[] = { First };
+        EFI_STATUS Status = pThis->SetAlarmThresholds (pThis, Ids, 1, 0x7F, 50, 1, Fresh.get ());
+        return Answer{ Status, General (Fresh) };
+      }, { EFI_INVALID_PARAMETER, std::to_string (NVM_ERR_INVALID_SENSOR) } },
+    { "GetSmartAndHealth", [&] {
+        SMART_AND_HEALTH_INFO Health{};
+        EFI_STATUS Status = pThis->GetSmartAndHealth (pThis, First, &Health);
+        return Answer{ Status, std::to_string (Health.PowerCycles) };
+      }, { EFI_SUCCESS, "4321" } },
+    { "StartDiagnostic", [&] {
+        // No test bit: refused, with an empty record handed out all the same.
+        DIAG_TEST_RESULT *pResult = nullptr;
+        EFI_STATUS Status = pThis->StartDiagnostic (pThis, nullptr, 0, 0x10, 0, &pResult);
+        const std::string Text = pResult == nullptr ? "no record" : "record";
+        FreeDiagnosticResult (&pResult);
+        return Answer{ Status, Text };
+      }, { EFI_INVALID_PARAMETER, "record" } },
+    { "CreateNamespace", [&] {
+        const drivertest::StatusPtr Fresh = drivertest::NewStatus ();
+        UINT64 Capacity = 0;
+        UINT16 Id       = 0;
+        EFI_STATUS Status = pThis->CreateNamespace (pThis, 1, APPDIRECT_NAMESPACE + 1, 1, 1024, nullptr,
+                                                    NAMESPACE_INFO_MODE_NONE, FALSE, &Capacity, &Id, Fresh.get ());
+        return Answer{ Status, General (Fresh) };
+      }, { EFI_INVALID_PARAMETER, std::to_string (NVM_ERR_UNSUPPORTED_BLOCK_SIZE) } },
     { "GetNamespaces", [&] {
         LIST_ENTRY List;
         InitListHead (&List);
@@ -112,6 +269,45 @@ TEST_F (ConfigProtocolTest, EveryServedSlotReachesItsOperation) {
         EFI_STATUS Status = pThis->GetNamespaces (pThis, &List, &Count, pStatus);
         return Answer{ Status, std::to_string (Count) + (IsListEmpty (&List) ? " listed none" : " listed some") };
       }, { EFI_SUCCESS, "0 listed none" } },  // none made yet
+    { "DeleteNamespace", [&] {
+        const drivertest::StatusPtr Fresh = drivertest::NewStatus ();
+        EFI_STATUS Status = pThis->DeleteNamespace (pThis, TRUE, 0x0101, Fresh.get ());
+        return Answer{ Status, General (Fresh) };
+      }, { EFI_NOT_FOUND, std::to_string (NVM_ERR_NAMESPACE_DOES_NOT_EXIST) } },
+    { "GetErrorLog", [&] {
+        // No room for the entries: the count comes back as none.
+        UINT16 Ids[] = { First };
+        UINT32 Count = 5;
+        EFI_STATUS Status = pThis->GetErrorLog (pThis, Ids, 1, 0, 1, 0, &Count, nullptr, pStatus);
+        return Answer{ Status, std::to_string (Count) };
+      }, { EFI_INVALID_PARAMETER, "0" } },
+    { "GetFwDebugLog", [&] {
+        const drivertest::StatusPtr Fresh = drivertest::NewStatus ();
+        VOID  *pBuffer = nullptr;
+        UINT64 Size    = 0;
+        EFI_STATUS Status = pThis->GetFwDebugLog (pThis, 0x7777, 0, 0, &pBuffer, &Size, Fresh.get ());
+        ReleasePool (pBuffer);
+        return Answer{ Status, General (Fresh) };
+      }, { EFI_INVALID_PARAMETER, std::to_string (NVM_ERR_DIMM_NOT_FOUND) } },
+    { "SetOptionalConfigurationDataPolicy", [&] {
+        const drivertest::StatusPtr Fresh = drivertest::NewStatus ();
+        INT32 Constant = 0;
+        EFI_STATUS Status = pThis->SetOptionalConfigurationDataPolicy (pThis, nullptr, 1, 0, &Constant, Fresh.get ());
+        return Answer{ Status, General (Fresh) };
+      }, { EFI_INVALID_PARAMETER, std::to_string (NVM_ERR_INVALID_PARAMETER) } },
+    { "RetrieveDimmRegisters", [&] {
+        UINT64 Bsr = 0;
+        EFI_STATUS Status = pThis->RetrieveDimmRegisters (pThis, First, &Bsr, nullptr, pStatus);
+        return Answer{ Status, std::to_string (Bsr) };
+      }, { EFI_SUCCESS, std::to_string (Started.Modules.at (0).Bsr) } },
+    { "GetSystemTopology", [&] {
+        // Without a place for the count it answers a device error.
+        TOPOLOGY_DIMM_INFO *pRecords = nullptr;
+        return Answer{ pThis->GetSystemTopology (pThis, &pRecords, nullptr), "" };
+      }, { EFI_DEVICE_ERROR, "" } },
+    { "GetARSStatus", [&] {
+        return Answer{ pThis->GetARSStatus (pThis, nullptr), "" };
+      }, { EFI_INVALID_PARAMETER, "" } },
     { "GetDriverPreferences", [&] {
         DRIVER_PREFERENCES Preferences = { 9, 9, 9 };
         EFI_STATUS Status = pThis->GetDriverPreferences (pThis, &Preferences, pStatus);
@@ -125,16 +321,44 @@ TEST_F (ConfigProtocolTest, EveryServedSlotReachesItsOperation) {
         EFI_STATUS Status = pThis->SetDriverPreferences (pThis, &Preferences, pStatus);
         return Answer{ Status, std::to_string (pStatus->GeneralStatus) };
       }, { EFI_INVALID_PARAMETER, std::to_string (NVM_ERR_INVALID_PARAMETER) } },
+    { "FormatDimms", [&] {
+        // Unsupported like the stub, but it says so in the command status.
+        const drivertest::StatusPtr Fresh = drivertest::NewStatus ();
+        UINT16 Ids[] = { First };
+        EFI_STATUS Status = pThis->FormatDimms (pThis, Ids, 1, TRUE, Fresh.get ());
+        return Answer{ Status, General (Fresh) };
+      }, { EFI_UNSUPPORTED, std::to_string (NVM_ERR_UNSUPPORTED) } },
     { "GetDdrtIoInitInfo", [&] {
         UINT8 Training = 0;
         EFI_STATUS Status = pThis->GetDdrtIoInitInfo (pThis, First, &Training);
         return Answer{ Status, std::to_string (Training) };
       }, { EFI_SUCCESS, "3" } },
+    { "GetLongOpStatus", [&] {
+        UINT8      Opcode    = 0;
+        UINT8      SubOpcode = 0xAA;
+        UINT16     Percent   = 0;
+        EFI_STATUS Result    = EFI_ALREADY_STARTED;
+        EFI_STATUS Status = pThis->GetLongOpStatus (pThis, First, &Opcode, &SubOpcode, &Percent, nullptr, &Result);
+        return Answer{ Status, std::to_string (Opcode) + "/" + std::to_string (SubOpcode) + "/" +
+                                 std::to_string (Percent) + "/" + std::to_string (Result) };
+      }, { EFI_SUCCESS, "9/0/100/" + std::to_string (EFI_SUCCESS) } },
+    { "InjectError", [&] {
+        const drivertest::StatusPtr Fresh = drivertest::NewStatus ();
+        EFI_STATUS Status = pThis->InjectError (pThis, nullptr, 1, 0, 0, nullptr, nullptr, nullptr, nullptr, Fresh.get ());
+        return Answer{ Status, General (Fresh) };
+      }, { EFI_INVALID_PARAMETER, std::to_string (NVM_ERR_INVALID_PARAMETER) } },
     { "GetBSRAndBootStatusBitMask", [&] {
         UINT64 Bsr = 0;
         EFI_STATUS Status = pThis->GetBSRAndBootStatusBitMask (pThis, First, &Bsr, nullptr);
         return Answer{ Status, std::to_string (Bsr) };
       }, { EFI_SUCCESS, std::to_string (Started.Modules.at (0).Bsr) } },
+    { "PassThruCommand", [&] {
+        return Answer{ pThis->PassThruCommand (nullptr, PT_TIMEOUT_INTERVAL), "" };
+      }, { EFI_INVALID_PARAMETER, "" } },
+    { "ModifyPcdConfig", [&] {
+        // No configuration named.
+        return Answer{ pThis->ModifyPcdConfig (pThis, nullptr, 0, 0, pStatus), "" };
+      }, { EFI_INVALID_PARAMETER, "" } },
     { "GetFisTransportAttributes", [&] {
         gTransportAttribs = { FisTransportSmbus, FisPayloadLarge };
         FIS_TRANSPORT_ATTRIBS Attribs = { 9, 9 };
@@ -147,6 +371,19 @@ TEST_F (ConfigProtocolTest, EveryServedSlotReachesItsOperation) {
         return Answer{ Status, std::to_string (gTransportAttribs.Protocol) + "/" +
                                  std::to_string (gTransportAttribs.PayloadSize) };
       }, { EFI_SUCCESS, std::to_string (FisTransportDdrt) + "/" + std::to_string (FisPayloadSmall) } },
+    { "GetCommandAccessPolicy", [&] {
+        UINT32 Count = 0;
+        EFI_STATUS Status = pThis->GetCommandAccessPolicy (pThis, First, &Count, nullptr);
+        return Answer{ Status, std::to_string (Count) };
+      }, { EFI_SUCCESS, std::to_string (Started.Modules.at (0).AccessPolicy.size ()) } },
+    { "GetCommandEffectLog", [&] {
+        UINT64 *pEntries = nullptr;
+        UINT32  Count    = 0;
+        EFI_STATUS Status = pThis->GetCommandEffectLog (pThis, First, &pEntries, &Count);
+        ReleasePool (pEntries);
+        // The simulated log is longer than one small answer.
+        return Answer{ Status, Count > 32 ? "long" : "short" };
+      }, { EFI_SUCCESS, "long" } },
     { "GetFIPSMode", [&] {
         PT_OUTPUT_PAYLOAD_FIPS_MODE Fips{};
         EFI_STATUS Status = pThis->GetFIPSMode (pThis, First, &Fips, pStatus);
