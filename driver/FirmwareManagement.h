@@ -37,7 +37,7 @@
 
 typedef struct _EFI_FIRMWARE_MANAGEMENT_PROTOCOL EFI_FIRMWARE_MANAGEMENT_PROTOCOL;
 
-/// Descriptor version 1 of the UEFI specification.
+/// Descriptor version 1, the layout UEFI firmware defines.
 typedef struct {
   UINT8     ImageIndex;
   EFI_GUID  ImageTypeId;
