@@ -58,6 +58,9 @@ protected:
 
   static bool BindingStarted () { return gNvmDimmData != nullptr && gNvmDimmData->ControllerHandle != NULL; }
 
+  // Library start reads the recording session's fixed directory, which the
+  // session tests rewrite; taken before SetUp moves TMPDIR.
+  pbrtest::DirectoryLock                          mSessionLock;
   std::unique_ptr<testsupport::SystemDirectories> mDirectory;
   std::filesystem::path                            mOldCwd;
 };
@@ -187,10 +190,7 @@ TEST_F (NvmApiTest, ANonAdministratorGets268OnceAndNoBinding) {
 
 // Recording tags every command line that can touch a module, a line that
 // failed to parse too, with the parse's status as the description.
-class NvmApiRecordTest : public NvmApiTest {
-protected:
-  pbrtest::DirectoryLock mLock;
-};
+class NvmApiRecordTest : public NvmApiTest {};
 
 TEST_F (NvmApiRecordTest, ASyntaxErrorIsTaggedWithItsStatus) {
   pbrtest::RemoveDirectory ();

@@ -3,6 +3,7 @@
 #include <api/NvmApi.h>
 #include <sim/Platform.h>
 
+#include "common/PbrTestSupport.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -438,7 +439,10 @@ const char *RunnerName (Runner Which) {
 }
 
 Outcome Run (Runner Which, const CommandLine &Line) {
-  RunDirectory Dir (Line);
+  // Library start reads the recording session's fixed directory, which the
+  // session tests rewrite; taken before the run moves TMPDIR.
+  pbrtest::DirectoryLock SessionLock;
+  RunDirectory           Dir (Line);
   if (Which == Runner::InProcess) {
     EXPECT_FALSE (Line.UserId) << "only the program runs as another user";
     return RunInProcess (Line, Dir);
