@@ -3,7 +3,7 @@
 #include <api/NvmApi.h>
 #include <sim/Platform.h>
 
-#include "common/PbrTestSupport.h"
+#include "SessionLock.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -441,8 +441,8 @@ const char *RunnerName (Runner Which) {
 Outcome Run (Runner Which, const CommandLine &Line) {
   // Library start reads the recording session's fixed directory, which the
   // session tests rewrite; taken before the run moves TMPDIR.
-  pbrtest::DirectoryLock SessionLock;
-  RunDirectory           Dir (Line);
+  SessionLock  Lock;
+  RunDirectory Dir (Line);
   if (Which == Runner::InProcess) {
     EXPECT_FALSE (Line.UserId) << "only the program runs as another user";
     return RunInProcess (Line, Dir);
