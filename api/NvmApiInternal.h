@@ -7,6 +7,7 @@
 #define API_NVM_API_INTERNAL_H_
 
 #include <Base.h>
+#include <common/NvmRecords.h>
 
 /// nvm_internal_init has completed; cleared by every tear-down.
 extern UINT32  gNvmApiInitialized;
@@ -53,6 +54,30 @@ NvmApiTearDown (
 EFI_STATUS
 RunCliCommandLine (
   IN const CHAR16  *pCmdLine
+  );
+
+/// The functional modules' count, kept from the first answer that is not zero.
+extern UINT32  gNvmApiDimmCount;
+
+/// The functional modules' identity records, filled by the first UID lookup.
+extern DIMM_INFO  *gNvmApiDimms;
+
+/**
+  Turns a module's UID into the driver's module id and handle, filling the
+  module cache on first use. Does not initialise the library.
+
+  @param[in]  pUid         The UID, ASCII, compared case-sensitively.
+  @param[out] pDimmId      The module id; optional.
+  @param[out] pDimmHandle  The module handle; optional.
+
+  @return 0, or 267 when the cache cannot be filled, the UID does not
+          convert (NULL, or 22 characters and more) or no module has it.
+**/
+UINT32
+get_dimm_id (
+  IN  const CHAR8  *pUid,
+  OUT UINT16       *pDimmId      OPTIONAL,
+  OUT UINT32       *pDimmHandle  OPTIONAL
   );
 
 #endif // API_NVM_API_INTERNAL_H_

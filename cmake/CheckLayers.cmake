@@ -12,7 +12,7 @@
 # - an exception that matches no include line any more;
 # - a static library whose DEPS name a library of a higher layer, DEPS that
 #   form a cycle, and a CALLS_UP that no exception of its folder backs;
-# - a system test (_WIN32, __linux__) outside os/ and sim/.
+# - a system test (_WIN32, __linux__) outside os/, sim/ and the public header.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -140,7 +140,9 @@ foreach(source IN LISTS sources)
     endif()
   endforeach()
 
-  if(NOT from_top STREQUAL "os" AND NOT from_top STREQUAL "sim")
+  # The public header stands alone in its callers' builds, where the
+  # library's own system layer is not there to ask.
+  if(NOT from_top STREQUAL "os" AND NOT from_top STREQUAL "sim" AND NOT source MATCHES "^api/include/")
     file(STRINGS "${SOURCE_DIR}/${source}" tests REGEX "(^|[^A-Za-z0-9_])(_WIN32|__linux__)([^A-Za-z0-9_]|$)")
     if(tests)
       list(APPEND problems "${source} tests for the system (_WIN32, __linux__): that belongs behind os/Os.h")

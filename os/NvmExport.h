@@ -8,9 +8,11 @@
 #define OS_NVM_EXPORT_H_
 
 #if defined(_WIN32)
-#define NVM_API  extern "C" __declspec(dllexport)
+#define NVM_API_EXPORT_MARK  __declspec(dllexport)
 #else
-#define NVM_API  extern "C" __attribute__((visibility ("default")))
+#define NVM_API_EXPORT_MARK  __attribute__((visibility ("default")))
 #endif
+
+#define NVM_API  extern "C" NVM_API_EXPORT_MARK
 
 #endif // OS_NVM_EXPORT_H_
