@@ -608,11 +608,18 @@ WriteEntry (
     return FALSE;
   }
 
-  if (pEntry->pKey == NULL || pEntry->pValue == NULL) {
+  // A key without a value keeps its line, so that a later set finds it.
+  if (pEntry->pKey == NULL) {
     if (pEntry->pComment != NULL) {
       Written = AsciiSFormat (pLine, Size, "# %s\n", pEntry->pComment);
     } else {
       Written = AsciiSFormat (pLine, Size, "\n");
+    }
+  } else if (pEntry->pValue == NULL || pEntry->pValue[0] == '\0') {
+    if (pEntry->pComment != NULL) {
+      Written = AsciiSFormat (pLine, Size, "%s = # %s\n", pEntry->pKey, pEntry->pComment);
+    } else {
+      Written = AsciiSFormat (pLine, Size, "%s =\n", pEntry->pKey);
     }
   } else if (pEntry->pComment != NULL) {
     Written = AsciiSFormat (pLine, Size, "%s = %s # %s\n", pEntry->pKey, pEntry->pValue, pEntry->pComment);

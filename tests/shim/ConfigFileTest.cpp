@@ -322,6 +322,20 @@ TEST_F (ConfigFileTest, AWrittenFileLoadsBackTheSame)
   EXPECT_EQ (ScratchDirectory::Read (mScratch.UserDirectory () / "dimcfg.ini"), First);
 }
 
+TEST_F (ConfigFileTest, AKeyWithoutAValueKeepsItsLineAndCanBeSetLater)
+{
+  LoadText ("KEY=\nNOTE = # note\n");
+  EXPECT_EQ (nvm_ini_get_string (gIniDictionary, "KEY"), nullptr);
+  ASSERT_EQ (ConfFileClose (), EFI_SUCCESS);
+  EXPECT_EQ (ScratchDirectory::Read ("dimcfg.ini"), Written ("KEY =\nNOTE = # note\n"));
+
+  ASSERT_EQ (ConfFileInit (nullptr), EFI_SUCCESS);
+  EXPECT_EQ (nvm_ini_set_value (gIniDictionary, "KEY", "1"), 0);
+  EXPECT_EQ (nvm_ini_set_value (gIniDictionary, "NOTE", "2"), 0);
+  ASSERT_EQ (ConfFileClose (), EFI_SUCCESS);
+  EXPECT_EQ (ScratchDirectory::Read ("dimcfg.ini"), Written ("KEY = 1\nNOTE = 2 # note\n"));
+}
+
 TEST_F (ConfigFileTest, IntegerValuesAndPrefixLookup)
 {
   INI_ENTRY *pDictionary = LoadText (
