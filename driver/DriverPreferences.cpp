@@ -11,6 +11,7 @@
 #include <core/GoalRequest.h>
 #include <core/MailboxCommands.h>
 #include <driver/NvmDimmDriver.h>
+#include <driver/RegionOps.h>
 #include <driver/TargetDimms.h>
 #include <shim/ConfigFile.h>
 #include <shim/DebugLog.h>
@@ -177,6 +178,14 @@ SetDriverPreferences (
   ReturnCode = AppDirectSettingsValidation (pDriverPreferences);
   if (EFI_ERROR (ReturnCode)) {
     SetCmdStatus (pCommandStatus, NVM_ERR_INVALID_PARAMETER);
+    return ReturnCode;
+  }
+
+  // The check compares with the modules' interleave sets: a run that has
+  // not read the regions yet builds them here.
+  ReturnCode = InitializeInterleaveSets (FALSE);
+  if (EFI_ERROR (ReturnCode)) {
+    SetCmdStatus (pCommandStatus, NVM_ERR_COMMAND_FAILED);
     return ReturnCode;
   }
 

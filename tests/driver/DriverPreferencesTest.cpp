@@ -176,34 +176,25 @@ TEST_F (DriverPreferencesTest, BothSizesAreStoredOrNeither) {
   EXPECT_EQ (std::u16string (Value), u"RECOMMENDED");
 }
 
-TEST_F (DriverPreferencesTest, ConfiguredAppDirectWithOtherSizesRefusesTheChange) {
+TEST_F (DriverPreferencesTest, ConfiguredAppDirectWithOtherSizesRefusesTheChangeInAFreshRun) {
+  // This table offers 256 B channel interleave beside the recommended 4 KiB;
+  // the first boot made 4 KiB sets. No region read comes before the set.
+  UseDescription ("pcat = 2\n");
   UseConfiguration (kBothKeys);
   ASSERT_EQ (Start (), EFI_SUCCESS);
-  DIMM       *pDimm = Dimms ().at (0);
-  const DIMM Saved  = *pDimm;
-  INTERLEAVE_SET Set{};
-  Set.ChannelWays           = 1;
-  Set.ImcInterleaveSize     = 0x01;
-  Set.ChannelInterleaveSize = 0x01;
-  pDimm->Configured   = TRUE;
-  pDimm->pPcdISets[0] = &Set;
-  pDimm->PcdISetsNum  = 1;
   const std::string Before = FileText ();
 
-  // The platform's recommendation (4 KiB) differs from the set's 64B.
   StatusPtr Status = NewStatus ();
-  EXPECT_EQ (this->Set (0, 0, Status.get ()), EFI_SUCCESS);
+  EXPECT_EQ (Set (k4K, 0x04, Status.get ()), EFI_SUCCESS);
   EXPECT_EQ (Status->GeneralStatus, NVM_ERR_APPDIRECT_IN_SYSTEM);
   EXPECT_EQ (FileText (), Before);
 
-  // Sizes that the set uses are no conflict.
-  Set.ImcInterleaveSize     = k4K;
-  Set.ChannelInterleaveSize = k4K;
-  Status                    = NewStatus ();
-  EXPECT_EQ (this->Set (k4K, k4K, Status.get ()), EFI_SUCCESS);
+  // Sizes that the sets use are no conflict.
+  Status = NewStatus ();
+  EXPECT_EQ (Set (k4K, k4K, Status.get ()), EFI_SUCCESS);
   EXPECT_EQ (Status->GeneralStatus, NVM_SUCCESS);
   EXPECT_EQ (FileValue ("IMC_INTERLEAVE_SIZE"), "64");
-  *pDimm = Saved;
+  EXPECT_EQ (FileValue ("CHANNEL_INTERLEAVE_SIZE"), "64");
 }
 
 // --- Boot status, DDRT training, FIPS mode -------------------------------------
