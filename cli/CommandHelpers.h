@@ -104,6 +104,28 @@ QueueMessage (
 }
 
 /**
+  The final pass of a command's printer context (PrinterProcessSetBuffer); a
+  failure is only written to the error log ("Failed to process printer
+  objects! (0x%x)").
+**/
+VOID
+ProcessCommandPrinter (
+  IN PRINTER_CONTEXT  *pPrinterCtx
+  );
+
+/**
+  Sets a key of a data set to a copy of a text; a failure is only written
+  to the error log ("Failed to Set Key (%ls) Val (%ls) ReturnCode (0x%x)"),
+  as the show commands want for a key whose value could be made.
+**/
+VOID
+SetKeyTextOrLog (
+  IN DATA_SET      *pDataSet,
+  IN const CHAR16  *pKey,
+  IN const CHAR16  *pValue
+  );
+
+/**
   Applies the "-o"/"-output" value of a command to a printer context: text
   and the list view when none is given; each comma-separated item in turn
   otherwise ("text", "nvmxml", "esx", "esxtable").

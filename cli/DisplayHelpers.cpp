@@ -258,3 +258,31 @@ ResetOperationProgress (
   mProgressObjectId = 0;
   mProgressPrinted  = FALSE;
 }
+
+VOID
+SetKeyTextOrLog (
+  IN DATA_SET      *pDataSet,
+  IN const CHAR16  *pKey,
+  IN const CHAR16  *pValue
+  )
+{
+  EFI_STATUS  Status;
+
+  Status = SetKeyValueWideStr (pDataSet, pKey, pValue);
+  if (EFI_ERROR (Status)) {
+    NVDIMM_ERR ("Failed to Set Key (%ls) Val (%ls) ReturnCode (0x%x)", pKey, pValue, Status);
+  }
+}
+
+VOID
+ProcessCommandPrinter (
+  IN PRINTER_CONTEXT  *pPrinterCtx
+  )
+{
+  EFI_STATUS  Result;
+
+  Result = PrinterProcessSetBuffer (pPrinterCtx);
+  if (EFI_ERROR (Result)) {
+    NVDIMM_CRIT ("Failed to process printer objects! (0x%x)", Result);
+  }
+}

@@ -129,19 +129,6 @@ IsEsxOutputOption (
   return FALSE;
 }
 
-static VOID
-ProcessPrinter (
-  IN PRINTER_CONTEXT  *pPrinterCtx
-  )
-{
-  EFI_STATUS  Result;
-
-  Result = PrinterProcessSetBuffer (pPrinterCtx);
-  if (EFI_ERROR (Result)) {
-    NVDIMM_CRIT ("Failed to process printer objects! (0x%x)", Result);
-  }
-}
-
 EFI_STATUS
 showHelp (
   IN COMMAND  *pCmd OPTIONAL
@@ -173,7 +160,7 @@ showHelp (
   }
 
   if (pPrinterCtx != NULL) {
-    ProcessPrinter (pPrinterCtx);
+    ProcessCommandPrinter (pPrinterCtx);
   }
 
   return EFI_SUCCESS;
@@ -314,7 +301,7 @@ ShowVersionInContext (
   OpenStatus             = OpenNvmDimmProtocol (gNvmDimmConfigProtocolGuid, (VOID **)&pNvmDimmConfigProtocol, NULL);
   if (EFI_ERROR (OpenStatus) && OpenStatus != EFI_NOT_FOUND) {
     QueueMessage (pPrinterCtx, EFI_NOT_FOUND, u"%ls", CLI_ERR_DRIVER_COMMUNICATION);
-    ProcessPrinter (pPrinterCtx);
+    ProcessCommandPrinter (pPrinterCtx);
     return EFI_NOT_FOUND;
   }
 
@@ -322,7 +309,7 @@ ShowVersionInContext (
     Status = pNvmDimmConfigProtocol->GetDriverApiVersion (pNvmDimmConfigProtocol, DriverVersion);
     if (EFI_ERROR (Status)) {
       QueueMessage (pPrinterCtx, Status, u"%ls", CLI_ERR_DRIVER_COMMUNICATION);
-      ProcessPrinter (pPrinterCtx);
+      ProcessCommandPrinter (pPrinterCtx);
       return Status;
     }
 
@@ -351,7 +338,7 @@ ShowVersionInContext (
     pPrinterCtx->FormatTypeFlags |= PRINTER_VIEW_LIST;
   }
 
-  ProcessPrinter (pPrinterCtx);
+  ProcessCommandPrinter (pPrinterCtx);
   return Status;
 }
 

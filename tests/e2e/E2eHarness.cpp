@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -96,6 +98,9 @@ class RunDirectory {
 
   std::string Path (const std::string &Name) const { return mRoot.Path (Name); }
   const fs::path &Root () const { return mRoot.Root (); }
+
+  // The standard input of the next line of a sequence.
+  void SetInput (const std::string &Input) { WriteFile (mRoot.Root () / "stdin", Input); }
 
  private:
   // As "dimcfg-sim create [FILE]" makes it, with the traffic log on so that
@@ -448,6 +453,33 @@ Outcome Run (Runner Which, const CommandLine &Line) {
     return RunInProcess (Line, Dir);
   }
   return RunProgram (Line, Dir);
+}
+
+std::vector<Outcome> RunSequence (Runner Which, const std::vector<CommandLine> &Lines) {
+  std::vector<Outcome> Outcomes;
+  if (Lines.empty ()) {
+    return Outcomes;
+  }
+  SessionLock  Lock;
+  RunDirectory Dir (Lines.front ());
+  size_t       TrafficBefore = 0;
+  for (const CommandLine &Line : Lines) {
+    Dir.SetInput (Line.Input);
+    if (Which == Runner::InProcess) {
+      Outcomes.push_back (RunInProcess (Line, Dir));
+      // The next line reads the platform from its directory, as a new process would.
+      sim::Flush ();
+      sim::Forget ();
+    } else {
+      Outcome Out = RunProgram (Line, Dir);
+      // The log of the state directory holds every line's requests.
+      const size_t Total = Out.Traffic.size ();
+      Out.Traffic.erase (Out.Traffic.begin (), Out.Traffic.begin () + static_cast<std::ptrdiff_t> (std::min (TrafficBefore, Total)));
+      TrafficBefore = Total;
+      Outcomes.push_back (std::move (Out));
+    }
+  }
+  return Outcomes;
 }
 
 int ExitStatus (Runner Which, int LibraryCode) {

@@ -54,6 +54,13 @@ struct Outcome {
 
 Outcome Run (Runner Which, const CommandLine &Line);
 
+// Runs command lines one after the other on one platform, each a run of its
+// own (a new process, or a new nvm_run_cli call that reads the platform's
+// state from its directory): the first line's platform and environment
+// serve them all, each line gives its own standard input. Each outcome's
+// traffic is that of its own line.
+std::vector<Outcome> RunSequence (Runner Which, const std::vector<CommandLine> &Lines);
+
 // What a runner reports for an exit code of the library: on Linux a
 // process's exit status keeps only its low 8 bits (267 arrives as 11).
 int ExitStatus (Runner Which, int LibraryCode);
