@@ -414,9 +414,19 @@ ReduceAppDirectCapacityPerReservedCapacity (
     return EFI_SUCCESS;
   }
 
+  // Only the entries that still hold App Direct share the amount: an entry
+  // of volatile size alone has nothing to give, and counting it would leave
+  // a reserve that the App Direct covers untaken.
   Passes = *pEntriesNum;
   for (UINT32 Pass = 0; Pass < Passes && Reserved > 0 && *pEntriesNum > 0; Pass++) {
-    UINT64  Share = RoundUp ((Reserved + *pEntriesNum - 1) / *pEntriesNum, AppDirectAlignment);
+    UINT32  Holders = 0;
+    for (UINT32 Index = 0; Index < *pEntriesNum; Index++) {
+      Holders += (pEntries[Index].AppDirectSize != 0) ? 1 : 0;
+    }
+    if (Holders == 0) {
+      break;
+    }
+    UINT64  Share = RoundUp ((Reserved + Holders - 1) / Holders, AppDirectAlignment);
     for (UINT32 Index = 0; Index < *pEntriesNum; Index++) {
       UINT64  Taken = pEntries[Index].AppDirectSize < Share ? pEntries[Index].AppDirectSize : Share;
       pEntries[Index].AppDirectSize -= Taken;

@@ -8,6 +8,9 @@
 #include <Library/BaseLib.h>
 #include <Library/MemoryAllocationLib.h>
 #include <common/Utility.h>
+#include <core/DimmList.h>
+#include <core/GoalApply.h>
+#include <core/RegionGoals.h>
 #include <core/SecurityState.h>
 #include <shim/DebugLog.h>
 
@@ -169,18 +172,14 @@ DetermineRegionType (
   return EFI_SUCCESS;
 }
 
-EFI_STATUS
-DetermineRegionHealth (
+/// The health the members give the set: locked or pending at the first such member, else the set's state.
+static EFI_STATUS
+HealthOfMembers (
   IN  INTERLEAVE_SET  *pIS,
   OUT UINT16          *pHealth
   )
 {
   LIST_ENTRY  *pNode;
-
-  if (pIS == NULL || pHealth == NULL) {
-    return EFI_INVALID_PARAMETER;
-  }
-  *pHealth = REGION_HEALTH_HEALTHY;
 
   LIST_FOR_EACH (pNode, &pIS->DimmRegionList) {
     DIMM        *pDimm = DIMM_REGION_FROM_NODE (pNode)->pDimm;
@@ -213,6 +212,30 @@ DetermineRegionHealth (
     *pHealth = REGION_HEALTH_UNKNOWN;
   }
   return EFI_SUCCESS;
+}
+
+EFI_STATUS
+DetermineRegionHealth (
+  IN  INTERLEAVE_SET  *pIS,
+  OUT UINT16          *pHealth
+  )
+{
+  EFI_STATUS  ReturnCode;
+
+  if (pIS == NULL || pHealth == NULL) {
+    return EFI_INVALID_PARAMETER;
+  }
+  *pHealth = REGION_HEALTH_HEALTHY;
+
+  // The goal records are read here: a module field that an earlier goal
+  // read happened to leave would miss a pending goal in a fresh process.
+  ReturnCode = RetrieveGoalConfigsFromPlatformConfigData (GetDimmList (), FALSE);
+  if (EFI_ERROR (ReturnCode)) {
+    return ReturnCode;
+  }
+  ReturnCode = HealthOfMembers (pIS, pHealth);
+  ClearInternalGoalConfigsInfo (GetDimmList ());
+  return ReturnCode;
 }
 
 UINT16

@@ -13,6 +13,8 @@
 #include <driver/DriverPreferences.h>
 #include <driver/ErrorLogOps.h>
 #include <driver/FwUpdateOps.h>
+#include <driver/GoalFile.h>
+#include <driver/GoalOps.h>
 #include <driver/LongOpOps.h>
 #include <driver/MemoryCapacity.h>
 #include <driver/NamespaceOps.h>
@@ -71,12 +73,12 @@ NVMDIMM_CONFIG_PROTOCOL  gNvmDimmConfigProtocol = {
   .GetAlarmThresholds                 = GetAlarmThresholds,
   .SetAlarmThresholds                 = SetAlarmThresholds,
   .GetSmartAndHealth                  = GetSmartAndHealth,
-  .GetGoalConfigs                     = UNSUPPORTED_OPERATION (NVMDIMM_GET_GOAL_CONFIGS),
-  .GetActualRegionsGoalCapacities     = UNSUPPORTED_OPERATION (NVMDIMM_GET_ACTUAL_REGIONS_GOAL_CAPACITIES),
-  .CreateGoalConfig                   = UNSUPPORTED_OPERATION (NVMDIMM_CREATE_GOAL_CONFIG),
-  .DeleteGoalConfig                   = UNSUPPORTED_OPERATION (NVMDIMM_DELETE_GOAL_CONFIG),
-  .DumpGoalConfig                     = UNSUPPORTED_OPERATION (NVMDIMM_DUMP_GOAL_CONFIG),
-  .LoadGoalConfig                     = UNSUPPORTED_OPERATION (NVMDIMM_LOAD_GOAL_CONFIG),
+  .GetGoalConfigs                     = GetGoalConfigs,
+  .GetActualRegionsGoalCapacities     = GetActualRegionsGoalCapacities,
+  .CreateGoalConfig                   = CreateGoalConfig,
+  .DeleteGoalConfig                   = DeleteGoalConfig,
+  .DumpGoalConfig                     = DumpGoalConfig,
+  .LoadGoalConfig                     = LoadGoalConfig,
   .StartDiagnostic                    = StartDiagnostic,
   .CreateNamespace                    = CreateNamespace,
   .GetNamespaces                      = GetNamespaces,

@@ -104,6 +104,11 @@ TEST (GoalArithmetic, ReduceAppDirectForReserve)
       { { 8 * GiB, 0 }, { 8 * GiB, 0 } }, 0 },
     { "small entry gives all and goes", { { 1 * GiB, 0 }, { 10 * GiB, 0 } }, 4 * GiB, EFI_SUCCESS,
       { { 7 * GiB, 0 } }, 0 },
+    // Entries of volatile size alone take no share.
+    { "only App Direct holders share", { { 246 * GiB, 10 * GiB }, { 0, 10 * GiB }, { 0, 10 * GiB } }, 26 * GiB,
+      EFI_SUCCESS, { { 220 * GiB, 10 * GiB }, { 0, 10 * GiB }, { 0, 10 * GiB } }, 0 },
+    { "holders drop out as they empty", { { 1 * GiB, 2 * GiB }, { 0, 2 * GiB }, { 9 * GiB, 0 } }, 6 * GiB,
+      EFI_SUCCESS, { { 0, 2 * GiB }, { 0, 2 * GiB }, { 4 * GiB, 0 } }, 0 },
   };
 
   for (const ReduceCase &C : Cases) {
@@ -250,6 +255,24 @@ TEST_F (MapRequestTest, NotInterleavedAndTheDieLimit)
   EXPECT_EQ (Sizes (L.First, L.FirstNum),
              (std::vector<std::pair<UINT64, UINT64>>{ { 256 * GiB, 0 }, { 0, 0 } }));
   EXPECT_TRUE (IsSetNvmStatus (GetObjectStatus (mpStatus, pB->DeviceHandle), NVM_INTERLEAVE_SET_LIMIT_DROPPED));
+}
+
+// Three modules, one set per die: the reserve of the one module that holds
+// App Direct is taken from it alone, beside the others' volatile sizes.
+TEST_F (MapRequestTest, ReserveUnderTheDieLimitComesFromTheAppDirectModule)
+{
+  DIMM         *pA = AddDimm (256 * GiB);
+  DIMM         *pB = AddDimm (256 * GiB, 0, 0, 1);
+  DIMM         *pC = AddDimm (256 * GiB, 0, 0, 2);
+  const UINT16 Limit = 0x01;
+  Mapping      M;
+
+  ASSERT_EQ (M.Run ({ pA, pB, pC }, PM_TYPE_APPDIRECT_NOT_INTERLEAVED, 30 * GiB, 10, mpStatus, &Limit), EFI_SUCCESS);
+  // 10 % of 256 GiB is 25.6 GiB, taken as 26 whole GiB.
+  EXPECT_EQ (Sizes (M.First, M.FirstNum),
+             (std::vector<std::pair<UINT64, UINT64>>{ { 220 * GiB, 10 * GiB }, { 0, 10 * GiB }, { 0, 10 * GiB } }));
+  EXPECT_EQ (M.TemplatesNum, 1u);
+  EXPECT_EQ (M.Mapped, 30 * GiB);
 }
 
 TEST_F (MapRequestTest, ReserveTakenFromAppDirect)

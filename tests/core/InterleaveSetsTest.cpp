@@ -30,9 +30,12 @@ protected:
     CoreSimTest::SetUp ();
     InitListHead (&mDimms);
     InitListHead (&mSets);
+    // The health check reads the goals of the announced module list.
+    SetDimmList (&mDimms);
   }
 
   void TearDown () override {
+    SetDimmList (NULL);
     Release ();
     CoreSimTest::TearDown ();
   }
@@ -125,6 +128,17 @@ protected:
     Part[9] = 0;
     simtest::FixChecksum (Part.data (), simtest::Get32 (Part.data () + 4));
     ASSERT_TRUE (simtest::HostWrite (Handle (Module), Part));
+  }
+
+  // A goal of one set over one module written into its partition 1, as the
+  // host's goal writer leaves it.
+  static void WritePendingGoal (size_t Module) {
+    const std::vector<uint8_t> Part = simtest::HostRead (Handle (Module));
+    ASSERT_GE (Part.size (), simtest::kHeaderSize);
+    simtest::InputSpec Wanted;
+    Wanted.Sets.push_back ({ 0x30, { static_cast<int> (Module) }, 64ull << 30, 0 });
+    ASSERT_TRUE (simtest::SendInput (Handle (Module), simtest::MakeInput (sim::CurrentPlatform (), Wanted, Part[8])));
+    ClearOemPcdCache ();
   }
 
   LIST_ENTRY  mDimms;
@@ -402,9 +416,17 @@ TEST_F (InterleaveSetsTest, FirstLockedOrPendingMemberDecidesTheHealth) {
   };
   UINT16 Health = 0;
 
+  // A module field alone is no pending goal: the health reads the goals.
   Parts[1]->pDimm->GoalConfigStatus = 2;
   ASSERT_EQ (DetermineRegionHealth (pIS, &Health), EFI_SUCCESS);
+  EXPECT_EQ (Health, REGION_HEALTH_HEALTHY);
+  EXPECT_EQ (Parts[1]->pDimm->GoalConfigStatus, 0);
+
+  // A goal written into the second member's partition is pending.
+  WritePendingGoal (IndexOf (Parts[1]->pDimm));
+  ASSERT_EQ (DetermineRegionHealth (pIS, &Health), EFI_SUCCESS);
   EXPECT_EQ (Health, REGION_HEALTH_PENDING);
+  EXPECT_EQ (Parts[1]->pDimm->RegionsGoalNum, 0u) << "the goal records are forgotten again";
 
   // A locked member later in region order than the pending one is not reached...
   SimModule (IndexOf (Parts[3]->pDimm)).SecurityState = SECURITY_MASK_ENABLED | SECURITY_MASK_LOCKED;

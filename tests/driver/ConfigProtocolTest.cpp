@@ -17,6 +17,8 @@
 #include <driver/Diagnostics.h>
 #include <driver/ErrorLogOps.h>
 #include <driver/FwUpdateOps.h>
+#include <driver/GoalFile.h>
+#include <driver/GoalOps.h>
 #include <driver/LongOpOps.h>
 #include <driver/MemoryCapacity.h>
 #include <driver/NamespaceOps.h>
@@ -27,6 +29,8 @@
 #include <driver/TopologyOps.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -246,6 +250,59 @@ TEST_F (ConfigProtocolTest, EveryServedSlotReachesItsOperation) {
         EFI_STATUS Status = pThis->GetSmartAndHealth (pThis, First, &Health);
         return Answer{ Status, std::to_string (Health.PowerCycles) };
       }, { EFI_SUCCESS, "4321" } },
+    { "GetGoalConfigs", [&] {
+        const drivertest::StatusPtr Fresh = drivertest::NewStatus ();
+        UINT16         Ids[] = { First };
+        DIMM_GOAL_INFO Goal{};
+        UINT32         Count = 9;
+        EFI_STATUS Status = pThis->GetGoalConfigs (pThis, Ids, 1, nullptr, 0, 1, &Goal, &Count, Fresh.get ());
+        return Answer{ Status, std::to_string (Count) };
+      }, { EFI_SUCCESS, "0" } },
+    { "GetActualRegionsGoalCapacities", [&] {
+        // One module alone, not interleaved: all of its 128 GiB as App Direct.
+        const drivertest::StatusPtr Fresh = drivertest::NewStatus ();
+        UINT16         Ids[]    = { First };
+        DIMM_GOAL_INFO Goal{};
+        UINT32         Count    = 0;
+        UINT32         Volatile = 0;
+        EFI_STATUS Status = pThis->GetActualRegionsGoalCapacities (pThis, Ids, 1, nullptr, 0, 2, &Volatile, 0, 0, &Goal,
+                                                                   &Count, nullptr, nullptr, Fresh.get ());
+        return Answer{ Status, std::to_string (Count) + " " + std::to_string (Goal.AppDirectSize[0] >> 30) };
+      }, { EFI_SUCCESS, "1 128" } },
+    { "CreateGoalConfig", [&] {
+        // An unknown reserve option is refused after the target checks, without a status.
+        const drivertest::StatusPtr Fresh = drivertest::NewStatus ();
+        UINT16 Ids[] = { First };
+        EFI_STATUS Status = pThis->CreateGoalConfig (pThis, TRUE, Ids, 1, nullptr, 0, 2, 0, 0, 1, 1, 2, nullptr,
+                                                     Fresh.get ());
+        return Answer{ Status, General (Fresh) };
+      }, { EFI_INVALID_PARAMETER, std::to_string (NVM_ERR_COMMAND_NOT_RUN) } },
+    { "DeleteGoalConfig", [&] {
+        const drivertest::StatusPtr Fresh = drivertest::NewStatus ();
+        UINT16 Ids[] = { First };
+        // Nothing to remove: the module says so, the call succeeds.
+        EFI_STATUS Status = pThis->DeleteGoalConfig (pThis, Ids, 1, nullptr, 0, Fresh.get ());
+        const std::vector<int> Codes = drivertest::Codes (Fresh.get (), DeviceHandleOf (Started.Modules.at (0)));
+        return Answer{ Status, General (Fresh) + "/" + (Codes.empty () ? "" : std::to_string (Codes.back ())) };
+      }, { EFI_SUCCESS, "0/" + std::to_string (NVM_ERR_NO_GOAL_ON_DIMM) } },
+    { "DumpGoalConfig", [&] {
+        const drivertest::StatusPtr Fresh = drivertest::NewStatus ();
+        const std::string Path = (std::filesystem::temp_directory_path () / "dump-goal-slot.csv").string ();
+        const std::u16string Wide (Path.begin (), Path.end ());
+        EFI_STATUS Status = pThis->DumpGoalConfig (pThis, Wide.c_str (), nullptr, Fresh.get ());
+        std::ifstream File (Path, std::ios::binary);
+        std::string Line;
+        std::getline (File, Line);
+        std::filesystem::remove (Path);
+        return Answer{ Status, Line.substr (0, 20) };
+      }, { EFI_SUCCESS, "#SocketID,DimmHandle" } },
+    { "LoadGoalConfig", [&] {
+        // A file of its header only: the target has no line.
+        const drivertest::StatusPtr Fresh = drivertest::NewStatus ();
+        UINT16 Ids[] = { First };
+        EFI_STATUS Status = pThis->LoadGoalConfig (pThis, Ids, 1, nullptr, 0, "#header\r\n", Fresh.get ());
+        return Answer{ Status, General (Fresh) };
+      }, { EFI_ABORTED, std::to_string (NVM_ERR_INVALID_FILE) } },
     { "StartDiagnostic", [&] {
         // No test bit: refused, with an empty record handed out all the same.
         DIAG_TEST_RESULT *pResult = nullptr;
