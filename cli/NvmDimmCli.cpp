@@ -5,6 +5,11 @@
 #include <cli/CommandHelpers.h>
 #include <cli/CommandParser.h>
 #include <cli/Help.h>
+#include <cli/commands/ShowMemoryResourcesCommand.h>
+#include <cli/commands/ShowRegionsCommand.h>
+#include <cli/commands/ShowSocketsCommand.h>
+#include <cli/commands/ShowSystemCapabilitiesCommand.h>
+#include <cli/commands/ShowTopologyCommand.h>
 #include <common/Pbr.h>
 #include <common/PbrRecords.h>
 #include <common/Printer.h>
@@ -34,6 +39,11 @@ typedef EFI_STATUS (*REGISTER_COMMAND_FUNCTION) (VOID);
 static const REGISTER_COMMAND_FUNCTION  mRegisterFunctions[] = {
   RegisterHelpCommand,
   RegisterVersionCommand,
+  RegisterShowTopologyCommand,
+  RegisterShowSocketsCommand,
+  RegisterShowMemoryResourcesCommand,
+  RegisterShowSystemCapabilitiesCommand,
+  RegisterShowRegionsCommand,
 };
 
 EFI_STATUS
