@@ -7,7 +7,12 @@
 #include <cli/Help.h>
 #include <cli/commands/SetSensorCommand.h>
 #include <cli/commands/ShowFirmwareCommand.h>
+#include <cli/commands/ShowMemoryResourcesCommand.h>
+#include <cli/commands/ShowRegionsCommand.h>
 #include <cli/commands/ShowSensorCommand.h>
+#include <cli/commands/ShowSocketsCommand.h>
+#include <cli/commands/ShowSystemCapabilitiesCommand.h>
+#include <cli/commands/ShowTopologyCommand.h>
 #include <common/Pbr.h>
 #include <common/PbrRecords.h>
 #include <common/Printer.h>
@@ -37,6 +42,11 @@ typedef EFI_STATUS (*REGISTER_COMMAND_FUNCTION) (VOID);
 static const REGISTER_COMMAND_FUNCTION  mRegisterFunctions[] = {
   RegisterHelpCommand,
   RegisterVersionCommand,
+  RegisterShowTopologyCommand,
+  RegisterShowSocketsCommand,
+  RegisterShowMemoryResourcesCommand,
+  RegisterShowSystemCapabilitiesCommand,
+  RegisterShowRegionsCommand,
   RegisterShowSensorCommand,
   RegisterSetSensorCommand,
   RegisterShowFirmwareCommand,
