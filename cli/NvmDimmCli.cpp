@@ -5,6 +5,9 @@
 #include <cli/CommandHelpers.h>
 #include <cli/CommandParser.h>
 #include <cli/Help.h>
+#include <cli/commands/DeletePcdCommand.h>
+#include <cli/commands/ShowAcpiCommand.h>
+#include <cli/commands/ShowPcdCommand.h>
 #include <common/Pbr.h>
 #include <common/PbrRecords.h>
 #include <common/Printer.h>
@@ -34,6 +37,9 @@ typedef EFI_STATUS (*REGISTER_COMMAND_FUNCTION) (VOID);
 static const REGISTER_COMMAND_FUNCTION  mRegisterFunctions[] = {
   RegisterHelpCommand,
   RegisterVersionCommand,
+  RegisterShowAcpiCommand,
+  RegisterShowPcdCommand,
+  RegisterDeletePcdCommand,
 };
 
 EFI_STATUS

@@ -78,8 +78,8 @@ class RunDirectory {
   explicit RunDirectory (const CommandLine &Line) : mRoot ("dimcfg-e2e-") {
     fs::create_directories (mRoot.Root () / "appdata");
     // A description that does not parse throws, and the variables are put back.
-    CreatePlatform (Line.Platform);
-    WriteFile (mRoot.Root () / "stdin", Line.Input);
+    CreatePlatform (Line);
+    SetInput (Line.Input);
     for (const auto &Setting : Line.Environment) {
       mVariables.push_back (std::make_unique<testsupport::ScopedEnvironment> (Setting.first.c_str (), Setting.second));
     }
@@ -95,19 +95,23 @@ class RunDirectory {
   }
 
   std::string Path (const std::string &Name) const { return mRoot.Path (Name); }
+  void SetInput (const std::string &Input) const { WriteFile (mRoot.Root () / "stdin", Input); }
   const fs::path &Root () const { return mRoot.Root (); }
 
  private:
   // As "dimcfg-sim create [FILE]" makes it, with the traffic log on so that
   // a child process's requests can be read afterwards.
-  void CreatePlatform (const std::string &Description) {
+  void CreatePlatform (const CommandLine &Line) {
     sim::UseStateDirectory (Path ("sim"));
     sim::Platform P;
-    if (Description.empty ()) {
+    if (Line.Platform.empty ()) {
       P = sim::DefaultPlatform ();
     } else {
-      WriteFile (mRoot.Root () / "platform.txt", Description);
-      P = sim::ParseDescription (Description, Path ("platform.txt"));
+      WriteFile (mRoot.Root () / "platform.txt", Line.Platform);
+      P = sim::ParseDescription (Line.Platform, Path ("platform.txt"));
+    }
+    if (Line.Adjust) {
+      Line.Adjust (P);
     }
     P.TrafficLog = true;
     sim::ReplacePlatform (std::move (P));
@@ -448,6 +452,27 @@ Outcome Run (Runner Which, const CommandLine &Line) {
     return RunInProcess (Line, Dir);
   }
   return RunProgram (Line, Dir);
+}
+
+std::vector<Outcome> RunAll (Runner Which, const std::vector<CommandLine> &Lines) {
+  std::vector<Outcome> Results;
+  if (Lines.empty ()) {
+    return Results;
+  }
+  SessionLock  Lock;
+  RunDirectory Dir (Lines.front ());
+  for (size_t I = 0; I < Lines.size (); I++) {
+    Dir.SetInput (Lines[I].Input);
+    if (Which == Runner::InProcess) {
+      Results.push_back (RunInProcess (Lines[I], Dir));
+      // The next line reads the state from the directory, as a new process would.
+      sim::Flush ();
+      sim::Forget ();
+    } else {
+      Results.push_back (RunProgram (Lines[I], Dir));
+    }
+  }
+  return Results;
 }
 
 int ExitStatus (Runner Which, int LibraryCode) {

@@ -17,6 +17,7 @@
 #include <sim/Sim.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -36,6 +37,8 @@ inline void PrintTo (Runner Which, std::ostream *pStream) { *pStream << RunnerNa
 struct CommandLine {
   std::vector<std::string>  Args;      // after the program name
   std::string               Platform;  // description text (sim/Description.cpp); empty: the default platform
+  // Changes the described platform before it is first saved (table overrides, partition bytes).
+  std::function<void (sim::Platform &)>  Adjust;
   std::string               Input;     // the whole of standard input
   // Set (or, without a value, removed) after the run's own variables.
   std::vector<std::pair<std::string, std::optional<std::string> > >  Environment;
@@ -53,6 +56,13 @@ struct Outcome {
 };
 
 Outcome Run (Runner Which, const CommandLine &Line);
+
+// Runs the lines one after another on one platform, each as a fresh process
+// would (in-process, the simulator's state is saved and read back between
+// them). The first line's Platform, Adjust and Environment make the run;
+// every line gives its own Args and Input. Traffic holds what the program
+// runner logged up to the end of each line.
+std::vector<Outcome> RunAll (Runner Which, const std::vector<CommandLine> &Lines);
 
 // What a runner reports for an exit code of the library: on Linux a
 // process's exit status keeps only its low 8 bits (267 arrives as 11).
