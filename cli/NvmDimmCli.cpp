@@ -5,9 +5,12 @@
 #include <cli/CommandHelpers.h>
 #include <cli/CommandParser.h>
 #include <cli/Help.h>
+#include <cli/commands/DeletePcdCommand.h>
 #include <cli/commands/SetSensorCommand.h>
+#include <cli/commands/ShowAcpiCommand.h>
 #include <cli/commands/ShowFirmwareCommand.h>
 #include <cli/commands/ShowMemoryResourcesCommand.h>
+#include <cli/commands/ShowPcdCommand.h>
 #include <cli/commands/ShowRegionsCommand.h>
 #include <cli/commands/ShowSensorCommand.h>
 #include <cli/commands/ShowSocketsCommand.h>
@@ -50,6 +53,9 @@ static const REGISTER_COMMAND_FUNCTION  mRegisterFunctions[] = {
   RegisterShowSensorCommand,
   RegisterSetSensorCommand,
   RegisterShowFirmwareCommand,
+  RegisterShowAcpiCommand,
+  RegisterShowPcdCommand,
+  RegisterDeletePcdCommand,
 };
 
 EFI_STATUS

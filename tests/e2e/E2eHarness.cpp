@@ -80,8 +80,8 @@ class RunDirectory {
   explicit RunDirectory (const CommandLine &Line) : mRoot ("dimcfg-e2e-") {
     fs::create_directories (mRoot.Root () / "appdata");
     // A description that does not parse throws, and the variables are put back.
-    CreatePlatform (Line.Platform);
-    WriteFile (mRoot.Root () / "stdin", Line.Input);
+    CreatePlatform (Line);
+    SetInput (Line.Input);
     for (const auto &Setting : Line.Environment) {
       mVariables.push_back (std::make_unique<testsupport::ScopedEnvironment> (Setting.first.c_str (), Setting.second));
     }
@@ -105,14 +105,17 @@ class RunDirectory {
  private:
   // As "dimcfg-sim create [FILE]" makes it, with the traffic log on so that
   // a child process's requests can be read afterwards.
-  void CreatePlatform (const std::string &Description) {
+  void CreatePlatform (const CommandLine &Line) {
     sim::UseStateDirectory (Path ("sim"));
     sim::Platform P;
-    if (Description.empty ()) {
+    if (Line.Platform.empty ()) {
       P = sim::DefaultPlatform ();
     } else {
-      WriteFile (mRoot.Root () / "platform.txt", Description);
-      P = sim::ParseDescription (Description, Path ("platform.txt"));
+      WriteFile (mRoot.Root () / "platform.txt", Line.Platform);
+      P = sim::ParseDescription (Line.Platform, Path ("platform.txt"));
+    }
+    if (Line.Adjust) {
+      Line.Adjust (P);
     }
     P.TrafficLog = true;
     sim::ReplacePlatform (std::move (P));

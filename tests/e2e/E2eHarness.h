@@ -17,6 +17,7 @@
 #include <sim/Sim.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -42,6 +43,8 @@ struct CommandLine {
   // Linux, program runner, harness running as root: the child drops to this
   // user and group id before it starts the program.
   std::optional<uint32_t>   UserId;
+  // Changes the described platform before it is first saved (table overrides, partition bytes).
+  std::function<void (sim::Platform &)>  Adjust;
 };
 
 struct Outcome {
