@@ -5,6 +5,10 @@
 #include <cli/CommandHelpers.h>
 #include <cli/CommandParser.h>
 #include <cli/Help.h>
+#include <cli/commands/ShowCapCommand.h>
+#include <cli/commands/ShowCelCommand.h>
+#include <cli/commands/ShowErrorCommand.h>
+#include <cli/commands/ShowPerformanceCommand.h>
 #include <common/Pbr.h>
 #include <common/PbrRecords.h>
 #include <common/Printer.h>
@@ -34,6 +38,10 @@ typedef EFI_STATUS (*REGISTER_COMMAND_FUNCTION) (VOID);
 static const REGISTER_COMMAND_FUNCTION  mRegisterFunctions[] = {
   RegisterHelpCommand,
   RegisterVersionCommand,
+  RegisterShowPerformanceCommand,
+  RegisterShowErrorCommand,
+  RegisterShowCapCommand,
+  RegisterShowCelCommand,
 };
 
 EFI_STATUS

@@ -78,7 +78,7 @@ class RunDirectory {
   explicit RunDirectory (const CommandLine &Line) : mRoot ("dimcfg-e2e-") {
     fs::create_directories (mRoot.Root () / "appdata");
     // A description that does not parse throws, and the variables are put back.
-    CreatePlatform (Line.Platform);
+    CreatePlatform (Line.Platform, Line.Faults);
     WriteFile (mRoot.Root () / "stdin", Line.Input);
     for (const auto &Setting : Line.Environment) {
       mVariables.push_back (std::make_unique<testsupport::ScopedEnvironment> (Setting.first.c_str (), Setting.second));
@@ -100,7 +100,7 @@ class RunDirectory {
  private:
   // As "dimcfg-sim create [FILE]" makes it, with the traffic log on so that
   // a child process's requests can be read afterwards.
-  void CreatePlatform (const std::string &Description) {
+  void CreatePlatform (const std::string &Description, const std::vector<sim::Fault> &Faults) {
     sim::UseStateDirectory (Path ("sim"));
     sim::Platform P;
     if (Description.empty ()) {
@@ -110,6 +110,7 @@ class RunDirectory {
       P = sim::ParseDescription (Description, Path ("platform.txt"));
     }
     P.TrafficLog = true;
+    P.Faults     = Faults;
     sim::ReplacePlatform (std::move (P));
     sim::Flush ();
     // The run reads the state from the directory, as a new process would.

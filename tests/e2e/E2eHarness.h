@@ -37,6 +37,7 @@ struct CommandLine {
   std::vector<std::string>  Args;      // after the program name
   std::string               Platform;  // description text (sim/Description.cpp); empty: the default platform
   std::string               Input;     // the whole of standard input
+  std::vector<sim::Fault>   Faults;    // set on the platform, as "dimcfg-sim fault set" sets them
   // Set (or, without a value, removed) after the run's own variables.
   std::vector<std::pair<std::string, std::optional<std::string> > >  Environment;
   // Linux, program runner, harness running as root: the child drops to this
