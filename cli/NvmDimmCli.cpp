@@ -8,9 +8,13 @@
 #include <cli/commands/DeletePcdCommand.h>
 #include <cli/commands/SetSensorCommand.h>
 #include <cli/commands/ShowAcpiCommand.h>
+#include <cli/commands/ShowCapCommand.h>
+#include <cli/commands/ShowCelCommand.h>
+#include <cli/commands/ShowErrorCommand.h>
 #include <cli/commands/ShowFirmwareCommand.h>
 #include <cli/commands/ShowMemoryResourcesCommand.h>
 #include <cli/commands/ShowPcdCommand.h>
+#include <cli/commands/ShowPerformanceCommand.h>
 #include <cli/commands/ShowRegionsCommand.h>
 #include <cli/commands/ShowSensorCommand.h>
 #include <cli/commands/ShowSocketsCommand.h>
@@ -52,10 +56,14 @@ static const REGISTER_COMMAND_FUNCTION  mRegisterFunctions[] = {
   RegisterShowRegionsCommand,
   RegisterShowSensorCommand,
   RegisterSetSensorCommand,
+  RegisterShowPerformanceCommand,
   RegisterShowFirmwareCommand,
+  RegisterShowErrorCommand,
   RegisterShowAcpiCommand,
   RegisterShowPcdCommand,
   RegisterDeletePcdCommand,
+  RegisterShowCapCommand,
+  RegisterShowCelCommand,
 };
 
 EFI_STATUS

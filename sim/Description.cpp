@@ -37,10 +37,21 @@
 //   controller-temperature, lsa-size, debug-log-mib,
 //   ars (completed, running, notstarted), injection, update-once,
 //   ddrt (up, down), smbus (up, down), max-image (bytes),
-//   cap.OP:SUB (a command access restriction, e.g. cap.0x05:0x01 = 1)
+//   cap.OP:SUB (a command access restriction, e.g. cap.0x05:0x01 = 1),
+//   media-error, media-error-high (an entry of the low- or high-priority
+//   media log: TIME:TYPE:FLAGS:TRANSACTION:DPA:PDA:RANGE, TIME in seconds
+//   since 1970, FLAGS bit 0 PDA valid, bit 1 DPA valid, bit 2 interrupt),
+//   thermal-error, thermal-error-high (TIME:DEGREES:REPORTED:TYPE, DEGREES
+//   whole and possibly negative); each of these four adds one entry, oldest
+//   first, numbered as the log numbers them;
+//   counters, earlier-counters (media reads, media writes, read requests,
+//   write requests, comma separated: of this power cycle, and the totals of
+//   the earlier ones)
 // DDR keys: capacity, type (ddr4, ddr5 or the SMBIOS memory type), speed,
 //   manufacturer, part-number, physical-id.
+#include <sim/ModuleFirmware.h>
 #include <sim/Platform.h>
+#include <sim/Wire.h>
 
 #include <algorithm>
 #include <cctype>
@@ -109,7 +120,8 @@ class Parser {
       } else {
         Fail(S.Line, "\"" + T + "\" is not a number (" + S.Key + ")");
       }
-      if (Value > (Max - static_cast<uint64_t>(Digit)) / static_cast<uint64_t>(Base)) {
+      if (static_cast<uint64_t>(Digit) > Max ||
+          Value > (Max - static_cast<uint64_t>(Digit)) / static_cast<uint64_t>(Base)) {
         Fail(S.Line, "\"" + T + "\" is too large for " + S.Key);
       }
       Value = Value * static_cast<uint64_t>(Base) + static_cast<uint64_t>(Digit);
@@ -292,7 +304,7 @@ class Parser {
     else if (K.rfind("cap.", 0) == 0) {
       const Setting Code{K, K.substr(4), S.Line};
       const std::vector<uint64_t> V = Parts(Code, ':', 2, 0xFF);
-      const uint8_t Restriction = static_cast<uint8_t>(Number(S, 7));
+      const uint8_t Restriction = static_cast<uint8_t>(Number(S, 255));
       bool Found = false;
       for (CapEntry &E : M.AccessPolicy) {
         if (E.Opcode == V[0] && E.SubOpcode == V[1]) {
@@ -303,7 +315,60 @@ class Parser {
       if (!Found) {
         M.AccessPolicy.push_back({static_cast<uint8_t>(V[0]), static_cast<uint8_t>(V[1]), Restriction});
       }
+    } else if (K == "counters" || K == "earlier-counters") {
+      const std::vector<uint64_t> V = Parts(S, ',', 4, UINT64_MAX);
+      std::copy(V.begin(), V.end(), (K == "counters" ? M.Counters : M.CounterTotalsBefore).begin());
+    } else if (K == "media-error" || K == "media-error-high") {
+      AddMediaError(M, S, K == "media-error-high");
+    } else if (K == "thermal-error" || K == "thermal-error-high") {
+      AddThermalError(M, S, K == "thermal-error-high");
     } else Fail(S.Line, "unknown persistent-module setting \"" + K + "\"");
+  }
+
+  // The value's fields at ':' as settings of their own, for the number readers.
+  std::vector<Setting> Fields(const Setting &S, size_t Count) const {
+    std::vector<Setting> Out;
+    size_t Start = 0;
+    while (true) {
+      const size_t At = S.Value.find(':', Start);
+      Out.push_back({S.Key, Trim(S.Value.substr(Start, At == std::string::npos ? std::string::npos : At - Start)),
+                     S.Line});
+      if (At == std::string::npos) {
+        break;
+      }
+      Start = At + 1;
+    }
+    if (Out.size() != Count) {
+      Fail(S.Line, "\"" + S.Key + "\" needs " + std::to_string(Count) + " fields separated by ':'");
+    }
+    return Out;
+  }
+
+  void AddMediaError(PmemModule &M, const Setting &S, bool High) {
+    const std::vector<Setting> F = Fields(S, 7);
+    ErrorLogEntry E;
+    wire::Put64(E.Bytes.data() + 0, Number(F[0], UINT64_MAX));
+    E.Bytes[25] = As<uint8_t>(F[1]);
+    E.Bytes[26] = As<uint8_t>(F[2]);
+    E.Bytes[27] = As<uint8_t>(F[3]);
+    wire::Put64(E.Bytes.data() + 8, Number(F[4], UINT64_MAX));
+    wire::Put64(E.Bytes.data() + 16, Number(F[5], UINT64_MAX));
+    E.Bytes[24] = As<uint8_t>(F[6]);
+    AddErrorLogEntry(ModuleErrorLog(M, false, High), false, E);
+  }
+
+  void AddThermalError(PmemModule &M, const Setting &S, bool High) {
+    const std::vector<Setting> F = Fields(S, 4);
+    // The firmware's temperature word: 0.0625-degree steps, bit 15 the sign.
+    const int16_t Celsius = Degrees(F[1]);
+    const uint32_t Magnitude = static_cast<uint32_t>(Celsius < 0 ? -Celsius : Celsius) * 16;
+    const uint32_t Packed = (Magnitude & 0x7FFF) | (Celsius < 0 ? 0x8000u : 0u) |
+                            (static_cast<uint32_t>(Number(F[2], 7)) << 16) |
+                            (static_cast<uint32_t>(Number(F[3], 3)) << 19);
+    ErrorLogEntry E;
+    wire::Put64(E.Bytes.data() + 0, Number(F[0], UINT64_MAX));
+    wire::Put32(E.Bytes.data() + 8, Packed);
+    AddErrorLogEntry(ModuleErrorLog(M, true, High), true, E);
   }
 
   bool UpDown(const Setting &S) const {

@@ -114,6 +114,7 @@ class RunDirectory {
       WriteFile (mRoot.Root () / "platform.txt", Line.Platform);
       P = sim::ParseDescription (Line.Platform, Path ("platform.txt"));
     }
+    P.Faults = Line.Faults;
     if (Line.Adjust) {
       Line.Adjust (P);
     }

@@ -45,6 +45,7 @@ struct CommandLine {
   std::optional<uint32_t>   UserId;
   // Changes the described platform before it is first saved (table overrides, partition bytes).
   std::function<void (sim::Platform &)>  Adjust;
+  std::vector<sim::Fault>   Faults;    // set on the platform, as "dimcfg-sim fault set" sets them
 };
 
 struct Outcome {

@@ -338,9 +338,12 @@ TEST_P (SensorFirmwareRunnerTest, ShowSensorAfterSetSensor) {
 
 // A refused value sends no write to any module; a declined prompt neither.
 TEST_P (SensorFirmwareRunnerTest, RefusalsWriteNothing) {
-  for (const CommandLine &Line : std::vector<CommandLine>{
-         { { "set", "-f", "-sensor", "MediaTemperature", "AlarmThreshold=65616" }, "", "", {}, {}, {} },
-         { { "set", "-sensor", "MediaTemperature", "-dimm", "0x0001", "AlarmThreshold=70" }, "", "n\n", {}, {}, {} } }) {
+  CommandLine Refused;
+  Refused.Args = { "set", "-f", "-sensor", "MediaTemperature", "AlarmThreshold=65616" };
+  CommandLine Declined;
+  Declined.Args  = { "set", "-sensor", "MediaTemperature", "-dimm", "0x0001", "AlarmThreshold=70" };
+  Declined.Input = "n\n";
+  for (const CommandLine &Line : { Refused, Declined }) {
     const Outcome Out = e2e::Run (GetParam (), Line);
     for (const sim::TrafficEntry &Entry : Out.Traffic) {
       EXPECT_FALSE (Entry.Opcode == 0x05 && Entry.SubOpcode == 0x01) << Line.Args.back ();

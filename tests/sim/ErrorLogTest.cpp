@@ -156,4 +156,46 @@ TEST_F(ErrorLogTest, SequenceNumbersWrapAndTheWalkFindsEveryEntry) {
   EXPECT_EQ(Get16(Bytes.data() + 63 * 16 + 12), 6);
 }
 
+// A description's error-log entries: laid out as the firmware returns them,
+// each numbered by its log, the temperature as the firmware's word.
+TEST(ErrorLogDescriptionTest, EntriesAndCountersFromTheDescription) {
+  const sim::Platform P = sim::ParseDescription(
+      "slot 0.0.0.0.1 = pmem thermal-error=1600000000:-1:1:1 thermal-error=7:25:0:0"
+      " media-error-high=9:5:3:2:0x1000:0x2000:6 counters=1,2,3,4 earlier-counters=5,6,7,8\n",
+      "logs");
+  const auto Found = std::find_if(P.Modules.begin(), P.Modules.end(), [](const sim::PmemModule &M) {
+    return M.Where.Socket == 0 && M.Where.Controller == 0 && M.Where.Channel == 0;
+  });
+  ASSERT_NE(Found, P.Modules.end());
+  const sim::ErrorLog &Thermal = Found->ErrorLogs[2];
+  ASSERT_EQ(Thermal.Entries.size(), 2u);
+  EXPECT_EQ(Get64(Thermal.Entries[0].Bytes.data()), 1600000000u);
+  EXPECT_EQ(Get32(Thermal.Entries[0].Bytes.data() + 8), 0x00098010u);
+  EXPECT_EQ(Get16(Thermal.Entries[0].Bytes.data() + 12), 1);
+  EXPECT_EQ(Get32(Thermal.Entries[1].Bytes.data() + 8), 0x00000190u);
+  EXPECT_EQ(Get16(Thermal.Entries[1].Bytes.data() + 12), 2);
+
+  const sim::ErrorLog &Media = Found->ErrorLogs[1];
+  ASSERT_EQ(Media.Entries.size(), 1u);
+  const uint8_t *E = Media.Entries[0].Bytes.data();
+  EXPECT_EQ(Get64(E), 9u);
+  EXPECT_EQ(Get64(E + 8), 0x1000u);
+  EXPECT_EQ(Get64(E + 16), 0x2000u);
+  EXPECT_EQ(E[24], 6);
+  EXPECT_EQ(E[25], 5);
+  EXPECT_EQ(E[26], 3);
+  EXPECT_EQ(E[27], 2);
+  EXPECT_EQ(Get16(E + 28), 1);
+  EXPECT_TRUE(Found->ErrorLogs[0].Entries.empty());
+  EXPECT_TRUE(Found->ErrorLogs[3].Entries.empty());
+
+  EXPECT_EQ(Found->Counters, (std::array<uint64_t, 4>{1, 2, 3, 4}));
+  EXPECT_EQ(Found->CounterTotalsBefore, (std::array<uint64_t, 4>{5, 6, 7, 8}));
+
+  for (const char *Bad : {"pmem.media-error = 1:2:3\n", "pmem.thermal-error = 1:2048:0:0\n",
+                          "pmem.thermal-error = 1:20:8:0\n", "pmem.counters = 1,2,3\n"}) {
+    EXPECT_THROW(sim::ParseDescription(Bad, "bad"), sim::Error) << Bad;
+  }
+}
+
 }  // namespace

@@ -1,0 +1,74 @@
+#include <cli/ResultTree.h>
+
+#include <Library/MemoryAllocationLib.h>
+
+EFI_STATUS
+LookupDataSetFormatV (
+  IN  PRINTER_CONTEXT  *pPrinterCtx,
+  OUT DATA_SET         **ppDataSet,
+  IN  const CHAR16     *pFormat,
+  IN  VA_LIST          Args
+  )
+{
+  CHAR16      *pPath;
+  EFI_STATUS  Status;
+
+  if (ppDataSet == NULL) {
+    return EFI_INVALID_PARAMETER;
+  }
+
+  *ppDataSet = NULL;
+  pPath      = CatSPrintNewV (pFormat, Args);
+  if (pPath == NULL) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+
+  Status = LookupDataSet (pPrinterCtx, pPath, ppDataSet);
+  ReleasePool (pPath);
+  if (!EFI_ERROR (Status) && *ppDataSet == NULL) {
+    Status = EFI_OUT_OF_RESOURCES;
+  }
+
+  return Status;
+}
+
+VOID
+SelectTableView (
+  IN PRINTER_CONTEXT             *pPrinterCtx OPTIONAL,
+  IN const CHAR16                *pRootPath,
+  IN const PRINTER_VIEW_ATTRIBS  *pViewAttribs
+  )
+{
+  if (pPrinterCtx == NULL) {
+    return;
+  }
+
+  pPrinterCtx->FormatTypeFlags &= ~PRINTER_VIEW_LIST;
+  pPrinterCtx->FormatTypeFlags |= PRINTER_VIEW_TABLE;
+  PrinterSetViewAttribs (pPrinterCtx, pRootPath, pViewAttribs);
+}
+
+CHAR16 *
+NamesOfSetBits (
+  IN UINT32               Bits,
+  IN const CHAR16 *const  *ppNames,
+  IN UINTN                Count
+  )
+{
+  CHAR16  *pText;
+  CHAR16  *pLonger;
+  UINTN   Bit;
+
+  pText = CatSPrintNew (u"");
+  for (Bit = 0; Bit < Count && Bit < 32 && pText != NULL; Bit++) {
+    if ((Bits & (1u << Bit)) == 0) {
+      continue;
+    }
+
+    pLonger = CatSPrintNew (u"%ls%ls%ls", pText, (pText[0] == u'\0') ? u"" : u", ", ppNames[Bit]);
+    ReleasePool (pText);
+    pText = pLonger;
+  }
+
+  return pText;
+}
