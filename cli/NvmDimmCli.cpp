@@ -5,6 +5,7 @@
 #include <cli/CommandHelpers.h>
 #include <cli/CommandParser.h>
 #include <cli/Help.h>
+#include <cli/commands/ShowDimmsCommand.h>
 #include <common/Pbr.h>
 #include <common/PbrRecords.h>
 #include <common/Printer.h>
@@ -34,6 +35,7 @@ typedef EFI_STATUS (*REGISTER_COMMAND_FUNCTION) (VOID);
 static const REGISTER_COMMAND_FUNCTION  mRegisterFunctions[] = {
   RegisterHelpCommand,
   RegisterVersionCommand,
+  RegisterShowDimmsCommand,
 };
 
 EFI_STATUS
