@@ -3,6 +3,7 @@
 #include <Library/BaseLib.h>
 #include <cli/CommandHelpers.h>
 #include <cli/DimmSelection.h>
+#include <cli/FunctionalDimmRecords.h>
 #include <common/NvmRecords.h>
 #include <common/OutputUtility.h>
 #include <common/Printer.h>
@@ -186,29 +187,9 @@ CheckModuleInterfaceVersions (
   CHAR16      DimmIdText[DIMM_ID_TEXT_SIZE];
   EFI_STATUS  Status;
 
-  DimmCount = 0;
-  Status    = pNvmDimmConfigProtocol->GetDimmCount (pNvmDimmConfigProtocol, &DimmCount);
+  Status = ReadFunctionalDimms (pNvmDimmConfigProtocol, pPrinterCtx, DIMM_INFO_CATEGORY_NONE, &pDimms, &DimmCount);
   if (EFI_ERROR (Status)) {
-    QueueMessage (pPrinterCtx, Status, u"%ls", CLI_ERR_DRIVER_COMMUNICATION);
     return Status;
-  }
-
-  if (DimmCount == 0) {
-    return EFI_SUCCESS;
-  }
-
-  pDimms = (DIMM_INFO *)AllocateZeroPool (sizeof (DIMM_INFO) * DimmCount);
-  if (pDimms == NULL) {
-    QueueMessage (pPrinterCtx, EFI_OUT_OF_RESOURCES, u"%ls", CLI_ERR_OUT_OF_MEMORY);
-    return EFI_OUT_OF_RESOURCES;
-  }
-
-  Status = pNvmDimmConfigProtocol->GetDimms (pNvmDimmConfigProtocol, DimmCount, DIMM_INFO_CATEGORY_NONE, pDimms);
-  if (EFI_ERROR (Status)) {
-    NVDIMM_WARN ("Failed to retrieve the PMem module inventory (0x%x)", Status);
-    QueueMessage (pPrinterCtx, EFI_ABORTED, u"%ls", CLI_ERR_INTERNAL_ERROR);
-    ReleasePool (pDimms);
-    return EFI_ABORTED;
   }
 
   NewerCount = 0;

@@ -10,6 +10,7 @@
 #include <cli/commands/ShowAcpiCommand.h>
 #include <cli/commands/ShowCapCommand.h>
 #include <cli/commands/ShowCelCommand.h>
+#include <cli/commands/ShowDimmsCommand.h>
 #include <cli/commands/ShowErrorCommand.h>
 #include <cli/commands/ShowFirmwareCommand.h>
 #include <cli/commands/ShowMemoryResourcesCommand.h>
@@ -51,6 +52,7 @@ static const REGISTER_COMMAND_FUNCTION  mRegisterFunctions[] = {
   RegisterVersionCommand,
   RegisterShowTopologyCommand,
   RegisterShowSocketsCommand,
+  RegisterShowDimmsCommand,
   RegisterShowMemoryResourcesCommand,
   RegisterShowSystemCapabilitiesCommand,
   RegisterShowRegionsCommand,

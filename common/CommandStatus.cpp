@@ -888,3 +888,20 @@ SetObjStatusForDimmIdentity (
   }
   SetObjStatus (pCommandStatus, DimmHandle, Uid, DIMM_UID_TEXT_LENGTH, Status, OBJECT_TYPE_DIMM);
 }
+
+VOID
+SetObjStatusForDimmInfo (
+  IN OUT COMMAND_STATUS   *pCommandStatus,
+  IN     const DIMM_INFO  *pDimmInfo,
+  IN     NVM_STATUS       Status,
+  IN     BOOLEAN          EraseFirst
+  )
+{
+  if (pCommandStatus == NULL || pDimmInfo == NULL) {
+    return;
+  }
+
+  SetObjStatusForDimmIdentity (pCommandStatus, pDimmInfo->DimmHandle, pDimmInfo->VendorId,
+                               pDimmInfo->ManufacturingInfoValid, pDimmInfo->ManufacturingLocation,
+                               pDimmInfo->ManufacturingDate, pDimmInfo->SerialNumber, Status, EraseFirst);
+}

@@ -13,6 +13,7 @@
 #define COMMON_COMMAND_STATUS_H_
 
 #include <Base.h>
+#include <common/NvmRecords.h>
 
 /// A management-layer status code; also the bit index of the code in an object's status set.
 typedef UINT16 NVM_STATUS;
@@ -489,6 +490,19 @@ SetObjStatusForDimmIdentity (
   IN     UINT32          SerialNumber,
   IN     NVM_STATUS      Status,
   IN     BOOLEAN         EraseFirst
+  );
+
+/**
+  Records a code for the module a module information record describes
+  (SetObjStatusForDimmIdentity with its DimmHandle and identity fields).
+  Nothing happens when pCommandStatus or pDimmInfo is NULL.
+**/
+VOID
+SetObjStatusForDimmInfo (
+  IN OUT COMMAND_STATUS   *pCommandStatus,
+  IN     const DIMM_INFO  *pDimmInfo,
+  IN     NVM_STATUS       Status,
+  IN     BOOLEAN          EraseFirst
   );
 
 #endif // COMMON_COMMAND_STATUS_H_

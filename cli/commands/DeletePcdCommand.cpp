@@ -8,7 +8,7 @@
 #include <cli/NvmDimmCli.h>
 #include <cli/TemplateSlots.h>
 #include <cli/commands/ShowPcdCommand.h>
-#include <common/DimmInfoStatus.h>
+#include <common/CommandStatus.h>
 #include <common/ProtocolUtility.h>
 #include <common/Utility.h>
 #include <driver/AcpiPcdOps.h>

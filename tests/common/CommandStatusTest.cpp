@@ -769,4 +769,28 @@ TEST (DimmIdentity, RecordsTheModuleWithItsUid)
   SetObjStatusForDimmIdentity (nullptr, 1, 1, 1, 1, 1, 1, NVM_SUCCESS, TRUE);
 }
 
+TEST (DimmIdentity, AModuleInformationRecordNamesItsModule)
+{
+  StatusPtr  Status;
+  DIMM_INFO  Info = {};
+
+  Info.DimmHandle             = 0x0011;
+  Info.VendorId               = 0x3C1F;
+  Info.ManufacturingInfoValid = 1;
+  Info.ManufacturingLocation  = 0x01;
+  Info.ManufacturingDate      = 0x2119;
+  Info.SerialNumber           = 0x5A000011;
+  SetObjStatusForDimmInfo (Status.p, &Info, NVM_ERR_BUSY_DEVICE, FALSE);
+  SetObjStatusForDimmInfo (Status.p, &Info, NVM_ERR_DIMM_NOT_FOUND, TRUE);
+  OBJECT_STATUS  *pObject = GetObjectStatus (Status.p, 0x0011);
+  ASSERT_NE (pObject, nullptr);
+  EXPECT_EQ (pObject->ObjectType, (UINT32)OBJECT_TYPE_DIMM);
+  EXPECT_EQ (Narrow (pObject->ObjectIdStr), "1f3c-01-1921-1100005a");
+  EXPECT_EQ (CodesSet (pObject), (std::vector<UINT32>{ 11 }));
+
+  SetObjStatusForDimmInfo (nullptr, &Info, NVM_SUCCESS, FALSE);
+  SetObjStatusForDimmInfo (Status.p, nullptr, NVM_SUCCESS, FALSE);
+  EXPECT_EQ (Status->ObjectStatusCount, 1);
+}
+
 } // namespace

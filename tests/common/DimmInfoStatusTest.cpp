@@ -1,6 +1,6 @@
 // The object status of a module named by its information record.
 
-#include <common/DimmInfoStatus.h>
+#include <common/CommandStatus.h>
 
 #include "support/TextSupport.h"
 
