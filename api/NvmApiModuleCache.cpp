@@ -1,5 +1,6 @@
 #include <api/NvmApi.h>
 #include <api/NvmApiInternal.h>
+#include <api/NvmApiRecords.h>
 
 #include <common/CommandStatus.h>
 #include <common/NvmRecords.h>
@@ -58,15 +59,12 @@ FillModuleCache (
     return NVM_ERR_UNKNOWN;
   }
 
-  pDimms = (DIMM_INFO *)AllocateZeroPool (sizeof (DIMM_INFO) * (Count == 0 ? 1 : Count));
-  if (pDimms == NULL) {
+  Status = ReadApiDimms (Count, &pDimms);
+  if (Status == EFI_OUT_OF_RESOURCES) {
     NVDIMM_ERR ("Failed to allocate memory\n");
     return NVM_ERR_UNKNOWN;
   }
-
-  Status = gNvmDimmConfigProtocol.GetDimms (&gNvmDimmConfigProtocol, Count, 0, pDimms);
   if (EFI_ERROR (Status)) {
-    ReleasePool (pDimms);
     NVDIMM_ERR ("GetDimms failed (%d)\n", (INT32)Status);
     return NVM_ERR_UNKNOWN;
   }

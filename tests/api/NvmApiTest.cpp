@@ -11,8 +11,8 @@
 #include <shim/BootServices.h>
 #include <sim/Sim.h>
 
+#include "api/ApiTestFixture.h"
 #include "common/PbrTestSupport.h"
-#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -28,25 +28,8 @@
 
 namespace {
 
-class NvmApiTest : public ::testing::Test {
+class NvmApiTest : public apitest::ApiFixture {
 protected:
-  void SetUp () override {
-    mDirectory = std::make_unique<testsupport::SystemDirectories> ("dimcfg-api-test-");
-    // The configuration file is looked for in the working directory first.
-    mOldCwd = std::filesystem::current_path ();
-    std::filesystem::current_path (mDirectory->Root ());
-    sim::UseStateDirectory (mDirectory->Path ("sim"));
-    ShimSetInstantClock (TRUE);
-  }
-
-  void TearDown () override {
-    nvm_uninit ();
-    ShimSetInstantClock (FALSE);
-    sim::Forget ();
-    std::filesystem::current_path (mOldCwd);
-    mDirectory.reset ();
-  }
-
   static int RunCli (std::vector<std::string> Arguments) {
     std::vector<char *> Argv;
     for (std::string &Argument : Arguments) {
@@ -57,12 +40,6 @@ protected:
   }
 
   static bool BindingStarted () { return gNvmDimmData != nullptr && gNvmDimmData->ControllerHandle != NULL; }
-
-  // Library start reads the recording session's fixed directory, which the
-  // session tests rewrite; taken before SetUp moves TMPDIR.
-  pbrtest::DirectoryLock                          mSessionLock;
-  std::unique_ptr<testsupport::SystemDirectories> mDirectory;
-  std::filesystem::path                            mOldCwd;
 };
 
 bool IsAdministrator () {
