@@ -9,6 +9,10 @@
 
 #include <os/NvmExport.h>
 
+// The records that the driver defines for the library are the driver's
+// (driver/CommandPolicyOps.h); the public header only names them.
+#define DIMCFG_DRIVER_RECORDS
+
 // The public header's declarations carry the library's own export mark.
 #define DIMCFG_EXPORT  NVM_API_EXPORT_MARK
 #include <api/include/dimcfg.h>

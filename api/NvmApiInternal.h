@@ -56,6 +56,11 @@ RunCliCommandLine (
   IN const CHAR16  *pCmdLine
   );
 
+typedef EFI_STATUS (*RUN_CLI_COMMAND_LINE) (IN const CHAR16 *pCmdLine);
+
+/// What the exports that run command lines call: RunCliCommandLine; tests put another in.
+extern RUN_CLI_COMMAND_LINE  gNvmApiRunCliCommandLine;
+
 /// The functional modules' count, kept from the first answer that is not zero.
 extern UINT32  gNvmApiDimmCount;
 
@@ -79,5 +84,6 @@ get_dimm_id (
   OUT UINT16       *pDimmId      OPTIONAL,
   OUT UINT32       *pDimmHandle  OPTIONAL
   );
+
 
 #endif // API_NVM_API_INTERNAL_H_

@@ -37,7 +37,7 @@ typedef struct _COMMAND_ACCESS_POLICY_ENTRY {
   the exported API. Bits 0-7 opcode, 8-15 sub-opcode, 32-40 the effect
   flags.
 **/
-typedef union {
+typedef union _COMMAND_EFFECT_LOG_ENTRY {
   UINT64  AsUint64;
 } COMMAND_EFFECT_LOG_ENTRY;
 

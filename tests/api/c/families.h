@@ -2,3 +2,5 @@
    runs check_name () of name.c. */
 FAMILY (discovery)
 FAMILY (sensors)
+FAMILY (regions)
+FAMILY (diagnostics)
