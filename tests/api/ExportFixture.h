@@ -1,7 +1,6 @@
-// Test support of the exported functions: a fresh simulated platform in a
-// directory of the test's own (the configuration file is looked for in the
-// working directory, which points there too), the library torn down after
-// the test, and the UIDs the exports take.
+// The API fixture (ApiTestFixture.h) with what the goal, region,
+// diagnostic and support families want besides: another platform, the
+// modules' UIDs and records in the driver's order, faults by slot order.
 //
 //   class MyTest : public apitest::ExportFixture {};
 //   TEST_F (MyTest, Something) {
@@ -19,8 +18,7 @@
 #include <sim/Platform.h>
 #include <sim/Sim.h>
 
-#include "common/PbrTestSupport.h"
-#include "support/TestEnvironment.h"
+#include "ApiTestFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -34,24 +32,9 @@ namespace apitest {
 
 using Uid = std::array<char, 22>;
 
-class ExportFixture : public ::testing::Test {
+// The fixture of every export test, with the helpers of these families.
+class ExportFixture : public ApiFixture {
 protected:
-  void SetUp () override {
-    mDirectory = std::make_unique<testsupport::SystemDirectories> ("dimcfg-api-test-");
-    mOldCwd    = std::filesystem::current_path ();
-    std::filesystem::current_path (mDirectory->Root ());
-    sim::UseStateDirectory (mDirectory->Path ("sim"));
-    ShimSetInstantClock (TRUE);
-  }
-
-  void TearDown () override {
-    nvm_uninit ();
-    ShimSetInstantClock (FALSE);
-    sim::Forget ();
-    std::filesystem::current_path (mOldCwd);
-    mDirectory.reset ();
-  }
-
   // A platform other than the default; before the first export.
   static void UsePlatform (sim::Platform P) {
     sim::FinishPlatform (P);
@@ -94,23 +77,10 @@ protected:
 
   // Faults on one module, by its index in the simulated platform's slot order.
   static void FaultModule (size_t Index, int Opcode, int SubOpcode, uint16_t Status = 0x01) {
-    sim::Fault F;
-    F.DeviceHandle = sim::ShortHandle (SimPlatform ().Topo, SimPlatform ().Modules.at (Index));
-    F.Opcode       = Opcode;
-    F.SubOpcode    = SubOpcode;
-    F.Kind         = sim::FaultKind::FirmwareStatus;
-    F.Status       = Status;
-    SimPlatform ().Faults.push_back (F);
-    sim::PlatformChanged ();
+    FailCommand (sim::ShortHandle (SimPlatform ().Topo, SimPlatform ().Modules.at (Index)), Opcode, SubOpcode, Status);
   }
 
   const std::filesystem::path &Root () const { return mDirectory->Root (); }
-
-  // Library start reads the recording session's fixed directory, which the
-  // session tests rewrite; taken before SetUp moves TMPDIR.
-  pbrtest::DirectoryLock                          mSessionLock;
-  std::unique_ptr<testsupport::SystemDirectories> mDirectory;
-  std::filesystem::path                           mOldCwd;
 };
 
 }  // namespace apitest
