@@ -315,9 +315,9 @@ TEST (ShowDimms, AllOmitsATextThatCannotBeMade) {
   const Outcome Out = e2e::Run (Runner::InProcess, Line);
   EXPECT_EQ (Out.ExitCode, 0);
   EXPECT_EQ (Out.Output.find ("InterfaceFormatCode"), std::string::npos) << Out.Output;
-  EXPECT_NE (Out.Output.find ("   ManageabilityState=Unmanageable\n   PopulationViolation=No\n"), std::string::npos);
-  EXPECT_NE (Out.Output.find ("   FormFactor=DIMM\n   ManufacturerID=N/A\n   ControllerRevisionID=N/A\n"), std::string::npos);
-  EXPECT_NE (Out.Output.find ("   MixedSKU=N/A\n   FIPSModeStatus=N/A\n"), std::string::npos);
+  EXPECT_NE (Out.Output.find (AsPrinted ("   ManageabilityState=Unmanageable\n   PopulationViolation=No\n")), std::string::npos);
+  EXPECT_NE (Out.Output.find (AsPrinted ("   FormFactor=DIMM\n   ManufacturerID=N/A\n   ControllerRevisionID=N/A\n")), std::string::npos);
+  EXPECT_NE (Out.Output.find (AsPrinted ("   MixedSKU=N/A\n   FIPSModeStatus=N/A\n")), std::string::npos);
 }
 
 // The display preferences of a configuration file of the user's own.
