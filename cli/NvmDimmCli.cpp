@@ -6,6 +6,7 @@
 #include <cli/CommandParser.h>
 #include <cli/Help.h>
 #include <cli/commands/DeletePcdCommand.h>
+#include <cli/commands/DumpDebugCommand.h>
 #include <cli/commands/SetSensorCommand.h>
 #include <cli/commands/ShowAcpiCommand.h>
 #include <cli/commands/ShowCapCommand.h>
@@ -21,6 +22,7 @@
 #include <cli/commands/ShowSocketsCommand.h>
 #include <cli/commands/ShowSystemCapabilitiesCommand.h>
 #include <cli/commands/ShowTopologyCommand.h>
+#include <cli/commands/StartDiagnosticCommand.h>
 #include <common/Pbr.h>
 #include <common/PbrRecords.h>
 #include <common/Printer.h>
@@ -60,7 +62,9 @@ static const REGISTER_COMMAND_FUNCTION  mRegisterFunctions[] = {
   RegisterSetSensorCommand,
   RegisterShowPerformanceCommand,
   RegisterShowFirmwareCommand,
+  RegisterStartDiagnosticCommand,
   RegisterShowErrorCommand,
+  RegisterDumpDebugCommand,
   RegisterShowAcpiCommand,
   RegisterShowPcdCommand,
   RegisterDeletePcdCommand,
