@@ -6,6 +6,8 @@
 #include <cli/CommandParser.h>
 #include <cli/Help.h>
 #include <cli/commands/DeletePcdCommand.h>
+#include <cli/commands/DumpSupportCommand.h>
+#include <cli/commands/SetPreferencesCommand.h>
 #include <cli/commands/SetSensorCommand.h>
 #include <cli/commands/ShowAcpiCommand.h>
 #include <cli/commands/ShowCapCommand.h>
@@ -15,6 +17,7 @@
 #include <cli/commands/ShowFirmwareCommand.h>
 #include <cli/commands/ShowMemoryResourcesCommand.h>
 #include <cli/commands/ShowPcdCommand.h>
+#include <cli/commands/ShowPreferencesCommand.h>
 #include <cli/commands/ShowPerformanceCommand.h>
 #include <cli/commands/ShowRegionsCommand.h>
 #include <cli/commands/ShowSensorCommand.h>
@@ -60,6 +63,9 @@ static const REGISTER_COMMAND_FUNCTION  mRegisterFunctions[] = {
   RegisterSetSensorCommand,
   RegisterShowPerformanceCommand,
   RegisterShowFirmwareCommand,
+  RegisterShowPreferencesCommand,
+  RegisterSetPreferencesCommand,
+  RegisterDumpSupportCommand,
   RegisterShowErrorCommand,
   RegisterShowAcpiCommand,
   RegisterShowPcdCommand,
