@@ -7,6 +7,8 @@
 #include <cli/Help.h>
 #include <cli/commands/DeletePcdCommand.h>
 #include <cli/commands/DumpDebugCommand.h>
+#include <cli/commands/DumpSupportCommand.h>
+#include <cli/commands/SetPreferencesCommand.h>
 #include <cli/commands/SetSensorCommand.h>
 #include <cli/commands/ShowAcpiCommand.h>
 #include <cli/commands/ShowCapCommand.h>
@@ -17,6 +19,7 @@
 #include <cli/commands/ShowMemoryResourcesCommand.h>
 #include <cli/commands/ShowPcdCommand.h>
 #include <cli/commands/ShowPerformanceCommand.h>
+#include <cli/commands/ShowPreferencesCommand.h>
 #include <cli/commands/ShowRegionsCommand.h>
 #include <cli/commands/ShowSensorCommand.h>
 #include <cli/commands/ShowSocketsCommand.h>
@@ -62,6 +65,9 @@ static const REGISTER_COMMAND_FUNCTION  mRegisterFunctions[] = {
   RegisterSetSensorCommand,
   RegisterShowPerformanceCommand,
   RegisterShowFirmwareCommand,
+  RegisterShowPreferencesCommand,
+  RegisterSetPreferencesCommand,
+  RegisterDumpSupportCommand,
   RegisterStartDiagnosticCommand,
   RegisterShowErrorCommand,
   RegisterDumpDebugCommand,

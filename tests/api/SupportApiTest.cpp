@@ -122,9 +122,10 @@ TEST_F (SupportApiTest, APreferenceThatCannotBeSetIsAFailure) {
     EXPECT_EQ (nvm_set_user_preference ("DBG_LOG_LEVEL", "1"), C.Expected);
   }
 
-  // Without the fake: set -preferences is not registered in this build.
+  // Without the fake: the real set -preferences.
   gNvmApiRunCliCommandLine = RunCliCommandLine;
-  EXPECT_EQ (nvm_set_user_preference ("DBG_LOG_LEVEL", "1"), 267);
+  EXPECT_EQ (nvm_set_user_preference ("DBG_LOG_LEVEL", "1"), 0);
+  EXPECT_EQ (nvm_set_user_preference ("NO_SUCH_PREFERENCE", "1"), 267);
 }
 
 TEST_F (SupportApiTest, APreferenceIsCheckedBeforeItBecomesACommandLine) {
