@@ -6,6 +6,8 @@
 #include <cli/CommandParser.h>
 #include <cli/Help.h>
 #include <cli/commands/DeletePcdCommand.h>
+#include <cli/commands/LoadCommand.h>
+#include <cli/commands/SetDimmCommand.h>
 #include <cli/commands/SetSensorCommand.h>
 #include <cli/commands/ShowAcpiCommand.h>
 #include <cli/commands/ShowCapCommand.h>
@@ -55,11 +57,13 @@ static const REGISTER_COMMAND_FUNCTION  mRegisterFunctions[] = {
   RegisterShowDimmsCommand,
   RegisterShowMemoryResourcesCommand,
   RegisterShowSystemCapabilitiesCommand,
+  RegisterSetDimmCommand,
   RegisterShowRegionsCommand,
   RegisterShowSensorCommand,
   RegisterSetSensorCommand,
   RegisterShowPerformanceCommand,
   RegisterShowFirmwareCommand,
+  RegisterLoadCommand,
   RegisterShowErrorCommand,
   RegisterShowAcpiCommand,
   RegisterShowPcdCommand,
