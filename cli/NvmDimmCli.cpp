@@ -8,6 +8,8 @@
 #include <cli/commands/DeletePcdCommand.h>
 #include <cli/commands/DumpDebugCommand.h>
 #include <cli/commands/DumpSupportCommand.h>
+#include <cli/commands/LoadCommand.h>
+#include <cli/commands/SetDimmCommand.h>
 #include <cli/commands/SetPreferencesCommand.h>
 #include <cli/commands/SetSensorCommand.h>
 #include <cli/commands/ShowAcpiCommand.h>
@@ -60,11 +62,13 @@ static const REGISTER_COMMAND_FUNCTION  mRegisterFunctions[] = {
   RegisterShowDimmsCommand,
   RegisterShowMemoryResourcesCommand,
   RegisterShowSystemCapabilitiesCommand,
+  RegisterSetDimmCommand,
   RegisterShowRegionsCommand,
   RegisterShowSensorCommand,
   RegisterSetSensorCommand,
   RegisterShowPerformanceCommand,
   RegisterShowFirmwareCommand,
+  RegisterLoadCommand,
   RegisterShowPreferencesCommand,
   RegisterSetPreferencesCommand,
   RegisterDumpSupportCommand,

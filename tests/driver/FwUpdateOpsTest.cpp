@@ -4,6 +4,7 @@
 // its reboot activates.
 
 #include "DriverFixture.h"
+#include "support/FwImageSupport.h"
 
 #include <Library/MemoryAllocationLib.h>
 #include <common/CommandStatus.h>
@@ -38,55 +39,17 @@ constexpr UINT16 kBuild    = 1553;
 constexpr UINT16 kRid      = 0x0010;
 
 // An image file's fields; the defaults make an image equal to the running firmware.
-struct ImageSpec {
-  size_t Size       = 4096;
-  UINT32 ModuleType = FW_IMAGE_MODULE_TYPE;
-  UINT32 Vendor     = IMAGE_VENDOR_ID;
-  UINT8  Product    = kProduct;
-  UINT8  Revision   = kRevision;
-  UINT8  Security   = kSecurity;
-  UINT16 Build      = kBuild;
-  UINT8  FisMajor   = 0x02;
-  UINT8  FisMinor   = 0x03;
-  UINT16 Rid        = kRid;
-  UINT16 DeviceId   = SUBSYSTEM_DEVICE_ID_GEN2;
+struct ImageSpec : testsupport::FwImageSpec {
+  ImageSpec () {
+    Product  = kProduct;
+    Revision = kRevision;
+    Security = kSecurity;
+    Build    = kBuild;
+    Rid      = kRid;
+  }
 };
 
-void Put16 (std::vector<UINT8> &B, size_t At, UINT16 V) {
-  if (At + 2 <= B.size ()) {
-    B[At]     = static_cast<UINT8> (V);
-    B[At + 1] = static_cast<UINT8> (V >> 8);
-  }
-}
-
-void Put32 (std::vector<UINT8> &B, size_t At, UINT32 V) {
-  Put16 (B, At, static_cast<UINT16> (V));
-  Put16 (B, At + 2, static_cast<UINT16> (V >> 16));
-}
-
-std::vector<UINT8> MakeImage (const ImageSpec &S) {
-  std::vector<UINT8> B (S.Size);
-  for (size_t I = 0; I < B.size (); I++) {
-    B[I] = static_cast<UINT8> (I * 7 + 3);
-  }
-  if (B.size () >= FW_IMAGE_HEADER_SIZE) {
-    std::fill (B.begin (), B.begin () + FW_IMAGE_HEADER_SIZE, 0);
-    Put32 (B, 0, S.ModuleType);
-    Put32 (B, 16, S.Vendor);
-    Put32 (B, 20, 0x11223344);
-    Put32 (B, 24, 0x55667788);
-    B[40] = 0x07;
-    Put16 (B, 41, S.Build);
-    B[43] = S.Security;
-    B[44] = S.Revision;
-    B[45] = S.Product;
-    B[58] = S.FisMinor;
-    B[59] = S.FisMajor;
-    Put16 (B, 67, S.DeviceId);
-    Put16 (B, 69, S.Rid);
-  }
-  return B;
-}
+std::vector<UINT8> MakeImage (const ImageSpec &S) { return testsupport::MakeFwImage (S); }
 
 std::u16string Text (const CHAR16 *p) { return p == nullptr ? std::u16string () : std::u16string (p); }
 

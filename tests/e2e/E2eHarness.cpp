@@ -469,6 +469,11 @@ std::vector<Outcome> RunSequence (Runner Which, const std::vector<CommandLine> &
   size_t       TrafficBefore = 0;
   for (const CommandLine &Line : Lines) {
     Dir.SetInput (Line.Input);
+    if (Line.RebootBefore) {
+      sim::Reboot ();
+      sim::Flush ();
+      sim::Forget ();
+    }
     if (Which == Runner::InProcess) {
       Outcomes.push_back (RunInProcess (Line, Dir));
       // The next line reads the platform from its directory, as a new process would.

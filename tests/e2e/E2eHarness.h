@@ -46,6 +46,8 @@ struct CommandLine {
   // Changes the described platform before it is first saved (table overrides, partition bytes).
   std::function<void (sim::Platform &)>  Adjust;
   std::vector<sim::Fault>   Faults;    // set on the platform, as "dimcfg-sim fault set" sets them
+  // RunSequence: the platform reboots before this line, as "dimcfg-sim reboot" reboots it.
+  bool                      RebootBefore = false;
 };
 
 struct Outcome {

@@ -127,6 +127,7 @@ std::vector<LineCase> Cases () {
     Text ("SetSensorHelp", { "set", "-sensor", "help" }, kSetSensorHelp, 0),
     Text ("SetSensorOptionAfterTarget", { "set", "-sensor", "MediaTemperature", "-f", "AlarmThreshold=70" },
           "Syntax Error: Invalid or unexpected token -f.\nDid you mean:\n"
+          "     set -dimm [DimmIDs] \n\n"
           "     set -sensor (List of Sensors) [-dimm [DimmIDs]] \n\n"
           "     set -preferences  \n\n\n", 201),
     // "-sensor" needs its value for set.
