@@ -6,6 +6,8 @@
 #include <cli/CommandParser.h>
 #include <cli/Help.h>
 #include <cli/commands/DeletePcdCommand.h>
+#include <cli/commands/DumpSessionCommand.h>
+#include <cli/commands/LoadSessionCommand.h>
 #include <cli/commands/SetSensorCommand.h>
 #include <cli/commands/ShowAcpiCommand.h>
 #include <cli/commands/ShowCapCommand.h>
@@ -18,9 +20,12 @@
 #include <cli/commands/ShowPerformanceCommand.h>
 #include <cli/commands/ShowRegionsCommand.h>
 #include <cli/commands/ShowSensorCommand.h>
+#include <cli/commands/ShowSessionCommand.h>
 #include <cli/commands/ShowSocketsCommand.h>
 #include <cli/commands/ShowSystemCapabilitiesCommand.h>
 #include <cli/commands/ShowTopologyCommand.h>
+#include <cli/commands/StartSessionCommand.h>
+#include <cli/commands/StopSessionCommand.h>
 #include <common/Pbr.h>
 #include <common/PbrRecords.h>
 #include <common/Printer.h>
@@ -66,6 +71,11 @@ static const REGISTER_COMMAND_FUNCTION  mRegisterFunctions[] = {
   RegisterDeletePcdCommand,
   RegisterShowCapCommand,
   RegisterShowCelCommand,
+  RegisterStartSessionCommand,
+  RegisterDumpSessionCommand,
+  RegisterLoadSessionCommand,
+  RegisterShowSessionCommand,
+  RegisterStopSessionCommand,
 };
 
 EFI_STATUS
@@ -351,6 +361,25 @@ TagPbrCommandLine (
   PbrWriteIdSetting (TagIndex + 1);
 }
 
+EFI_STATUS
+StartCommandDriverBinding (
+  VOID
+  )
+{
+  EFI_STATUS  Status;
+  CHAR16      *pMessage;
+
+  Status = NvmDimmDriverDriverBindingStart (&gNvmDimmDriverDriverBinding, NVMDIMM_CONTROLLER_HANDLE, NULL);
+  if (EFI_ERROR (Status)) {
+    NVDIMM_ERR ("Issue with driver initialization");
+    pMessage = GetStatusCodeMessage (NULL, MapEfiStatusToNvmStatus (Status));
+    PrintToOutput (u"%ls\n", pMessage != NULL ? pMessage : u"");
+    ReleasePool (pMessage);
+  }
+
+  return Status;
+}
+
 /**
   Runs a matched command between driver binding start and stop. A binding
   that is already running (library start for the exported functions) is used
@@ -362,7 +391,6 @@ RunCommandWithDriverBinding (
   )
 {
   EFI_STATUS  Status;
-  CHAR16      *pMessage;
   BOOLEAN     ManageBinding;
 
   ManageBinding = !pCmd->ExcludeDriverBinding && !gCliFastMode && gNvmApiNotAdmin == 0 &&
@@ -371,13 +399,8 @@ RunCommandWithDriverBinding (
     return ExecuteParsedCommand (pCmd);
   }
 
-  Status = NvmDimmDriverDriverBindingStart (&gNvmDimmDriverDriverBinding, NVMDIMM_CONTROLLER_HANDLE, NULL);
-  if (EFI_ERROR (Status)) {
-    NVDIMM_ERR ("Issue with driver initialization");
-    pMessage = GetStatusCodeMessage (NULL, MapEfiStatusToNvmStatus (Status));
-    PrintToOutput (u"%ls\n", pMessage != NULL ? pMessage : u"");
-    ReleasePool (pMessage);
-  } else {
+  Status = StartCommandDriverBinding ();
+  if (!EFI_ERROR (Status)) {
     Status = ExecuteParsedCommand (pCmd);
   }
 

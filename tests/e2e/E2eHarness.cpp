@@ -452,6 +452,9 @@ Outcome Run (Runner Which, const CommandLine &Line) {
   // session tests rewrite; taken before the run moves TMPDIR.
   SessionLock  Lock;
   RunDirectory Dir (Line);
+  if (Line.BeforeRun) {
+    Line.BeforeRun (Dir.Path ("sim"));
+  }
   if (Which == Runner::InProcess) {
     EXPECT_FALSE (Line.UserId) << "only the program runs as another user";
     return RunInProcess (Line, Dir);
@@ -469,6 +472,9 @@ std::vector<Outcome> RunSequence (Runner Which, const std::vector<CommandLine> &
   size_t       TrafficBefore = 0;
   for (const CommandLine &Line : Lines) {
     Dir.SetInput (Line.Input);
+    if (Line.BeforeRun) {
+      Line.BeforeRun (Dir.Path ("sim"));
+    }
     if (Which == Runner::InProcess) {
       Outcomes.push_back (RunInProcess (Line, Dir));
       // The next line reads the platform from its directory, as a new process would.

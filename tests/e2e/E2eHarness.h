@@ -46,6 +46,10 @@ struct CommandLine {
   // Changes the described platform before it is first saved (table overrides, partition bytes).
   std::function<void (sim::Platform &)>  Adjust;
   std::vector<sim::Fault>   Faults;    // set on the platform, as "dimcfg-sim fault set" sets them
+  // Called just before the line runs, with the simulated platform's state
+  // directory, while the recording session's directory is locked: a later
+  // line of a sequence may take the platform's state or the session's files away.
+  std::function<void (const std::string &SimDirectory)>  BeforeRun;
 };
 
 struct Outcome {
