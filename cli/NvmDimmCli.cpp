@@ -7,8 +7,10 @@
 #include <cli/Help.h>
 #include <cli/commands/DeletePcdCommand.h>
 #include <cli/commands/DumpDebugCommand.h>
+#include <cli/commands/DumpSessionCommand.h>
 #include <cli/commands/DumpSupportCommand.h>
 #include <cli/commands/LoadCommand.h>
+#include <cli/commands/LoadSessionCommand.h>
 #include <cli/commands/SetDimmCommand.h>
 #include <cli/commands/SetPreferencesCommand.h>
 #include <cli/commands/SetSensorCommand.h>
@@ -24,10 +26,13 @@
 #include <cli/commands/ShowPreferencesCommand.h>
 #include <cli/commands/ShowRegionsCommand.h>
 #include <cli/commands/ShowSensorCommand.h>
+#include <cli/commands/ShowSessionCommand.h>
 #include <cli/commands/ShowSocketsCommand.h>
 #include <cli/commands/ShowSystemCapabilitiesCommand.h>
 #include <cli/commands/ShowTopologyCommand.h>
 #include <cli/commands/StartDiagnosticCommand.h>
+#include <cli/commands/StartSessionCommand.h>
+#include <cli/commands/StopSessionCommand.h>
 #include <common/Pbr.h>
 #include <common/PbrRecords.h>
 #include <common/Printer.h>
@@ -80,6 +85,11 @@ static const REGISTER_COMMAND_FUNCTION  mRegisterFunctions[] = {
   RegisterDeletePcdCommand,
   RegisterShowCapCommand,
   RegisterShowCelCommand,
+  RegisterStartSessionCommand,
+  RegisterDumpSessionCommand,
+  RegisterLoadSessionCommand,
+  RegisterShowSessionCommand,
+  RegisterStopSessionCommand,
 };
 
 EFI_STATUS
@@ -365,6 +375,25 @@ TagPbrCommandLine (
   PbrWriteIdSetting (TagIndex + 1);
 }
 
+EFI_STATUS
+StartCommandDriverBinding (
+  VOID
+  )
+{
+  EFI_STATUS  Status;
+  CHAR16      *pMessage;
+
+  Status = NvmDimmDriverDriverBindingStart (&gNvmDimmDriverDriverBinding, NVMDIMM_CONTROLLER_HANDLE, NULL);
+  if (EFI_ERROR (Status)) {
+    NVDIMM_ERR ("Issue with driver initialization");
+    pMessage = GetStatusCodeMessage (NULL, MapEfiStatusToNvmStatus (Status));
+    PrintToOutput (u"%ls\n", pMessage != NULL ? pMessage : u"");
+    ReleasePool (pMessage);
+  }
+
+  return Status;
+}
+
 /**
   Runs a matched command between driver binding start and stop. A binding
   that is already running (library start for the exported functions) is used
@@ -376,7 +405,6 @@ RunCommandWithDriverBinding (
   )
 {
   EFI_STATUS  Status;
-  CHAR16      *pMessage;
   BOOLEAN     ManageBinding;
 
   ManageBinding = !pCmd->ExcludeDriverBinding && !gCliFastMode && gNvmApiNotAdmin == 0 &&
@@ -385,13 +413,8 @@ RunCommandWithDriverBinding (
     return ExecuteParsedCommand (pCmd);
   }
 
-  Status = NvmDimmDriverDriverBindingStart (&gNvmDimmDriverDriverBinding, NVMDIMM_CONTROLLER_HANDLE, NULL);
-  if (EFI_ERROR (Status)) {
-    NVDIMM_ERR ("Issue with driver initialization");
-    pMessage = GetStatusCodeMessage (NULL, MapEfiStatusToNvmStatus (Status));
-    PrintToOutput (u"%ls\n", pMessage != NULL ? pMessage : u"");
-    ReleasePool (pMessage);
-  } else {
+  Status = StartCommandDriverBinding ();
+  if (!EFI_ERROR (Status)) {
     Status = ExecuteParsedCommand (pCmd);
   }
 

@@ -46,6 +46,18 @@ RegisterCommands (
   );
 
 /**
+  Starts the driver binding for a command. On failure logs "Issue with driver
+  initialization" and prints the message of the failure's status; the caller
+  stops the binding all the same.
+
+  @return The status of the binding start.
+**/
+EFI_STATUS
+StartCommandDriverBinding (
+  VOID
+  );
+
+/**
   Runs a parsed command: with a fresh printer context ("-o" applied) when it
   is printer controlled and has none.
 

@@ -452,6 +452,9 @@ Outcome Run (Runner Which, const CommandLine &Line) {
   // session tests rewrite; taken before the run moves TMPDIR.
   SessionLock  Lock;
   RunDirectory Dir (Line);
+  if (Line.BeforeRun) {
+    Line.BeforeRun (Dir.Path ("sim"));
+  }
   if (Which == Runner::InProcess) {
     EXPECT_FALSE (Line.UserId) << "only the program runs as another user";
     return RunInProcess (Line, Dir);
@@ -473,6 +476,9 @@ std::vector<Outcome> RunSequence (Runner Which, const std::vector<CommandLine> &
       sim::Reboot ();
       sim::Flush ();
       sim::Forget ();
+    }
+    if (Line.BeforeRun) {
+      Line.BeforeRun (Dir.Path ("sim"));
     }
     if (Which == Runner::InProcess) {
       Outcomes.push_back (RunInProcess (Line, Dir));

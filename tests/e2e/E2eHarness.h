@@ -48,6 +48,10 @@ struct CommandLine {
   std::vector<sim::Fault>   Faults;    // set on the platform, as "dimcfg-sim fault set" sets them
   // RunSequence: the platform reboots before this line, as "dimcfg-sim reboot" reboots it.
   bool                      RebootBefore = false;
+  // Called just before the line runs, with the simulated platform's state
+  // directory, while the recording session's directory is locked: a later
+  // line of a sequence may take the platform's state or the session's files away.
+  std::function<void (const std::string &SimDirectory)>  BeforeRun;
 };
 
 struct Outcome {
