@@ -12,6 +12,10 @@ AllocateDisplayOptions (
   OUT CMD_DISPLAY_OPTIONS  **ppDispOptions
   )
 {
+  if (pCmd == NULL || ppDispOptions == NULL) {
+    return EFI_INVALID_PARAMETER;
+  }
+
   *ppDispOptions = (CMD_DISPLAY_OPTIONS *)AllocateZeroPool (sizeof (CMD_DISPLAY_OPTIONS));
   if (*ppDispOptions == NULL) {
     QueueMessage (pCmd, EFI_OUT_OF_RESOURCES, u"%ls", CLI_ERR_OUT_OF_MEMORY);
@@ -40,11 +44,32 @@ OpenConfigProtocolForCommand (
 {
   EFI_STATUS  Status;
 
+  *ppNvmDimmConfigProtocol = NULL;
   Status = OpenNvmDimmProtocol (gNvmDimmConfigProtocolGuid, (VOID **)ppNvmDimmConfigProtocol, NULL);
   if (EFI_ERROR (Status)) {
+    *ppNvmDimmConfigProtocol = NULL;
     QueueMessage (pCmd, EFI_NOT_FOUND, u"%ls", CLI_ERR_DRIVER_COMMUNICATION);
     return EFI_NOT_FOUND;
   }
 
   return EFI_SUCCESS;
+}
+
+EFI_STATUS
+StartDisplayCommand (
+  IN  COMMAND                  *pCmd,
+  IN  const CHAR16 *const      *ppAllowedDisplayValues,
+  IN  UINT32                   AllowedDisplayValuesCount,
+  OUT CMD_DISPLAY_OPTIONS      **ppDispOptions,
+  OUT NVMDIMM_CONFIG_PROTOCOL  **ppNvmDimmConfigProtocol
+  )
+{
+  EFI_STATUS  Status;
+
+  Status = AllocateDisplayOptions (pCmd, ppAllowedDisplayValues, AllowedDisplayValuesCount, ppDispOptions);
+  if (EFI_ERROR (Status)) {
+    return Status;
+  }
+
+  return OpenConfigProtocolForCommand (pCmd, ppNvmDimmConfigProtocol);
 }

@@ -23,6 +23,7 @@
                                          allocated. Release with FreeDisplayOptions.
 
   @retval EFI_SUCCESS           Checked.
+  @retval EFI_INVALID_PARAMETER pCmd or ppDispOptions is NULL.
   @retval EFI_OUT_OF_RESOURCES  No memory ("Error: There is not enough memory
                                 to complete the requested operation." queued).
   @retval others                As CheckAllAndDisplayOptions (its message queued).
@@ -45,12 +46,30 @@ FreeDisplayOptions (
   Opens the configuration protocol for a command.
 
   @retval EFI_SUCCESS    *ppNvmDimmConfigProtocol holds it.
-  @retval EFI_NOT_FOUND  It could not be opened ("Error: Communication with
-                         the device driver failed." queued).
+  @retval EFI_NOT_FOUND  It could not be opened; *ppNvmDimmConfigProtocol is
+                         NULL ("Error: Communication with the device driver
+                         failed." queued).
 **/
 EFI_STATUS
 OpenConfigProtocolForCommand (
   IN  COMMAND                  *pCmd,
+  OUT NVMDIMM_CONFIG_PROTOCOL  **ppNvmDimmConfigProtocol
+  );
+
+/**
+  The start of a command with display options: AllocateDisplayOptions, then
+  OpenConfigProtocolForCommand; the first failure ends it, its message queued.
+
+  @param[out] ppDispOptions            As AllocateDisplayOptions.
+  @param[out] ppNvmDimmConfigProtocol  As OpenConfigProtocolForCommand; not
+                                       touched when the options failed.
+**/
+EFI_STATUS
+StartDisplayCommand (
+  IN  COMMAND                  *pCmd,
+  IN  const CHAR16 *const      *ppAllowedDisplayValues,
+  IN  UINT32                   AllowedDisplayValuesCount,
+  OUT CMD_DISPLAY_OPTIONS      **ppDispOptions,
   OUT NVMDIMM_CONFIG_PROTOCOL  **ppNvmDimmConfigProtocol
   );
 

@@ -32,6 +32,52 @@ LookupDataSetFormatV (
   return Status;
 }
 
+EFI_STATUS
+SetDimmNode (
+  IN PRINTER_CONTEXT  *pPrinterCtx,
+  IN const CHAR16     *pRootPath,
+  IN UINT32           Position,
+  IN const CHAR16     *pDimmStr
+  )
+{
+  DATA_SET    *pDataSet;
+  EFI_STATUS  Status;
+
+  Status = LookupDataSetFormat (pPrinterCtx, &pDataSet, u"%ls/Dimm[%d]", pRootPath, Position);
+  if (!EFI_ERROR (Status)) {
+    Status = SetKeyValueWideStr (pDataSet, u"DimmID", pDimmStr);
+  }
+
+  return Status;
+}
+
+EFI_STATUS
+SetOpcodeEntryNode (
+  IN  PRINTER_CONTEXT  *pPrinterCtx,
+  IN  const CHAR16     *pRootPath,
+  IN  const CHAR16     *pEntryName,
+  IN  UINT32           Position,
+  IN  UINT32           Index,
+  IN  UINT8            Opcode,
+  IN  UINT8            SubOpcode,
+  OUT DATA_SET         **ppDataSet
+  )
+{
+  EFI_STATUS  Status;
+
+  Status = LookupDataSetFormat (pPrinterCtx, ppDataSet, u"%ls/Dimm[%d]/%ls[%d]", pRootPath, Position, pEntryName,
+                                Index);
+  if (!EFI_ERROR (Status)) {
+    Status = SetKeyValueWideStrFormat (*ppDataSet, u"Opcode", u"0x%02x", Opcode);
+  }
+
+  if (!EFI_ERROR (Status)) {
+    Status = SetKeyValueWideStrFormat (*ppDataSet, u"SubOpcode", u"0x%02x", SubOpcode);
+  }
+
+  return Status;
+}
+
 VOID
 SelectTableView (
   IN PRINTER_CONTEXT             *pPrinterCtx OPTIONAL,

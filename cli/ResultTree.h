@@ -44,6 +44,43 @@ LookupDataSetFormat (
 }
 
 /**
+  Finds or makes a module's node, "<pRootPath>/Dimm[Position]", and writes
+  its "DimmID" key.
+
+  @retval EFI_SUCCESS  Written.
+  @retval others       As LookupDataSetFormat or SetKeyValueWideStr.
+**/
+EFI_STATUS
+SetDimmNode (
+  IN PRINTER_CONTEXT  *pPrinterCtx,
+  IN const CHAR16     *pRootPath,
+  IN UINT32           Position,
+  IN const CHAR16     *pDimmStr
+  );
+
+/**
+  Finds or makes the node of a module's command entry,
+  "<pRootPath>/Dimm[Position]/<pEntryName>[Index]", and writes its "Opcode"
+  and "SubOpcode" keys ("0x%02x").
+
+  @param[out] ppDataSet  Receives the node, for the entry's other keys.
+
+  @retval EFI_SUCCESS  Written.
+  @retval others       As LookupDataSetFormat or SetKeyValueWideStrFormat.
+**/
+EFI_STATUS
+SetOpcodeEntryNode (
+  IN  PRINTER_CONTEXT  *pPrinterCtx,
+  IN  const CHAR16     *pRootPath,
+  IN  const CHAR16     *pEntryName,
+  IN  UINT32           Position,
+  IN  UINT32           Index,
+  IN  UINT8            Opcode,
+  IN  UINT8            SubOpcode,
+  OUT DATA_SET         **ppDataSet
+  );
+
+/**
   Selects the table view of a context (the list view cleared) and binds the
   views to the tree of pRootPath. A NULL context is left alone; a tree that
   was never written has nothing to bind.

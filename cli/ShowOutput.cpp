@@ -3,6 +3,8 @@
 #include <Library/MemoryAllocationLib.h>
 #include <cli/CommandHelpers.h>
 #include <cli/CommandParser.h>
+#include <cli/CommandStart.h>
+#include <cli/DimmSelection.h>
 #include <common/Convert.h>
 #include <common/DisplayPreferences.h>
 #include <common/ProtocolUtility.h>
@@ -29,6 +31,29 @@ LookupShowDataSet (
   }
 
   return pDataSet;
+}
+
+EFI_STATUS
+GetSocketTargetIds (
+  IN  COMMAND  *pCmd,
+  OUT UINT16   **ppSocketIds,
+  OUT UINT32   *pSocketIdCount
+  )
+{
+  const CHAR16  *pValue;
+  EFI_STATUS    Status;
+
+  pValue = GetTargetValue (pCmd, SOCKET_TARGET);
+  if (pValue == NULL) {
+    return EFI_SUCCESS;
+  }
+
+  Status = GetUintsFromString (pValue, ppSocketIds, pSocketIdCount);
+  if (EFI_ERROR (Status)) {
+    QueueMessage (pCmd, Status, u"%ls", SHOW_ERR_SOCKET_TARGET);
+  }
+
+  return Status;
 }
 
 VOID
@@ -110,15 +135,8 @@ FlushShowPrinter (
   IN PRINTER_CONTEXT  *pPrinterCtx OPTIONAL
   )
 {
-  EFI_STATUS  Status;
-
-  if (pPrinterCtx == NULL) {
-    return;
-  }
-
-  Status = PrinterProcessSetBuffer (pPrinterCtx);
-  if (EFI_ERROR (Status)) {
-    NVDIMM_CRIT ("Failed to process printer objects! (0x%x)", Status);
+  if (pPrinterCtx != NULL) {
+    ProcessCommandPrinter (pPrinterCtx);
   }
 }
 
@@ -130,17 +148,7 @@ ReadShowDisplayOptions (
   OUT CMD_DISPLAY_OPTIONS     **ppDisplayOptions
   )
 {
-  if (pCmd == NULL || ppDisplayOptions == NULL) {
-    return EFI_INVALID_PARAMETER;
-  }
-
-  *ppDisplayOptions = (CMD_DISPLAY_OPTIONS *)AllocateZeroPool (sizeof (CMD_DISPLAY_OPTIONS));
-  if (*ppDisplayOptions == NULL) {
-    QueueMessage (pCmd, EFI_OUT_OF_RESOURCES, u"%ls", CLI_ERR_OUT_OF_MEMORY);
-    return EFI_OUT_OF_RESOURCES;
-  }
-
-  return CheckAllAndDisplayOptions (pCmd, ppAllowed, Count, *ppDisplayOptions);
+  return AllocateDisplayOptions (pCmd, ppAllowed, Count, ppDisplayOptions);
 }
 
 VOID
@@ -148,10 +156,7 @@ FreeShowDisplayOptions (
   IN CMD_DISPLAY_OPTIONS  *pDisplayOptions OPTIONAL
   )
 {
-  if (pDisplayOptions != NULL) {
-    ReleasePool (pDisplayOptions->pDisplayValues);
-    ReleasePool (pDisplayOptions);
-  }
+  FreeDisplayOptions (pDisplayOptions);
 }
 
 BOOLEAN
@@ -169,12 +174,5 @@ OpenShowConfigProtocol (
   OUT NVMDIMM_CONFIG_PROTOCOL  **ppProtocol
   )
 {
-  *ppProtocol = NULL;
-  if (EFI_ERROR (OpenNvmDimmProtocol (gNvmDimmConfigProtocolGuid, (VOID **)ppProtocol, NULL))) {
-    *ppProtocol = NULL;
-    QueueMessage (pCmd, EFI_NOT_FOUND, u"%ls", CLI_ERR_DRIVER_COMMUNICATION);
-    return EFI_NOT_FOUND;
-  }
-
-  return EFI_SUCCESS;
+  return OpenConfigProtocolForCommand (pCmd, ppProtocol);
 }

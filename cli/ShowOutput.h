@@ -62,6 +62,25 @@ LookupShowDataSetAt (
 }
 
 /**
+  The socket ids a "-socket" value names: none when the target is not given
+  or has no value.
+
+  @param[in]  pCmd            The command; takes the message.
+  @param[out] ppSocketIds     Receives the ids (NULL when none); the caller releases them.
+  @param[out] pSocketIdCount  Receives their number.
+
+  @retval EFI_SUCCESS  Read.
+  @retval others       The value is no list of numbers ("Syntax Error:
+                       Incorrect value for target -socket." queued).
+**/
+EFI_STATUS
+GetSocketTargetIds (
+  IN  COMMAND  *pCmd,
+  OUT UINT16   **ppSocketIds,
+  OUT UINT32   *pSocketIdCount
+  );
+
+/**
   Writes a key with a text. A text that could not be made (NULL) leaves the
   key out: the show commands that use this never run in placeholder mode.
   A NULL node does nothing; a failure to set the key is logged.
@@ -125,22 +144,7 @@ GetDisplayUnits (
   OUT DISPLAY_PREFERENCES  *pPreferences OPTIONAL = NULL
   );
 
-/**
-  Allocates the display-option record of a command and fills it with
-  CheckAllAndDisplayOptions ("-a", "-d" and the view).
-
-  @param[in]  pCmd                 The command; takes the messages.
-  @param[in]  ppAllowed            The names "-d" accepts; NULL when Count is 0.
-  @param[in]  Count                Number of names.
-  @param[out] ppDisplayOptions     Receives the record, also on a failed
-                                   check; NULL when it could not be allocated.
-                                   Released with FreeShowDisplayOptions.
-
-  @retval EFI_SUCCESS           Checked.
-  @retval EFI_OUT_OF_RESOURCES  No record ("Error: There is not enough memory
-                                to complete the requested operation." queued).
-  @retval others                The check's failure (its message queued).
-**/
+/// AllocateDisplayOptions (cli/CommandStart.h), under the name the show commands use.
 EFI_STATUS
 ReadShowDisplayOptions (
   IN  COMMAND                 *pCmd,
@@ -149,7 +153,7 @@ ReadShowDisplayOptions (
   OUT CMD_DISPLAY_OPTIONS     **ppDisplayOptions
   );
 
-/// Releases a record of ReadShowDisplayOptions; NULL does nothing.
+/// FreeDisplayOptions, under the name the show commands use; NULL does nothing.
 VOID
 FreeShowDisplayOptions (
   IN CMD_DISPLAY_OPTIONS  *pDisplayOptions OPTIONAL
@@ -162,13 +166,7 @@ IsShowKeyDisplayed (
   IN const CHAR16               *pKey
   );
 
-/**
-  Opens the configuration protocol for a command.
-
-  @retval EFI_SUCCESS    *ppProtocol holds it.
-  @retval EFI_NOT_FOUND  It could not be opened; "Error: Communication with the
-                         device driver failed." queued.
-**/
+/// OpenConfigProtocolForCommand (cli/CommandStart.h), under the name the show commands use.
 EFI_STATUS
 OpenShowConfigProtocol (
   IN  COMMAND                  *pCmd,

@@ -6,6 +6,7 @@
 #include <cli/CommandHelpers.h>
 #include <cli/DimmSelection.h>
 #include <cli/NvmDimmCli.h>
+#include <cli/ShowOutput.h>
 #include <cli/TemplateSlots.h>
 #include <cli/commands/ShowPcdCommand.h>
 #include <common/CommandStatus.h>
@@ -228,12 +229,7 @@ DeletePcdCmd (
   }
 
 Finish:
-  if (pPrinterCtx != NULL) {
-    ModuleStatus = PrinterProcessSetBuffer (pPrinterCtx);
-    if (EFI_ERROR (ModuleStatus)) {
-      NVDIMM_CRIT ("Failed to process printer objects! (0x%x)", ModuleStatus);
-    }
-  }
+  FlushShowPrinter (pPrinterCtx);
   FreeCommandStatus (&pCommandStatus);
   ReleasePool (pOperation);
   ReleasePool (pDimmIds);

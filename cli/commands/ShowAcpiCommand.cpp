@@ -4,6 +4,7 @@
 #include <Library/MemoryAllocationLib.h>
 #include <Protocol/NvmDimmConfig.h>
 #include <cli/CommandHelpers.h>
+#include <cli/ShowOutput.h>
 #include <cli/TemplateSlots.h>
 #include <common/AcpiPrinter.h>
 #include <common/ProtocolUtility.h>
@@ -270,12 +271,7 @@ showAcpi (
   }
 
 Finish:
-  if (pPrinterCtx != NULL) {
-    EFI_STATUS  PrintStatus = PrinterProcessSetBuffer (pPrinterCtx);
-    if (EFI_ERROR (PrintStatus)) {
-      NVDIMM_CRIT ("Failed to process printer objects! (0x%x)", PrintStatus);
-    }
-  }
+  FlushShowPrinter (pPrinterCtx);
   ResetAcpiPrinterState ();
   return Status;
 }

@@ -83,20 +83,11 @@ PrintCapEntries (
   UINT32      Index;
   EFI_STATUS  Status;
 
-  Status = LookupDataSetFormat (pPrinterCtx, &pDataSet, CAP_LIST_ROOT u"/Dimm[%d]", Position);
-  if (!EFI_ERROR (Status)) {
-    Status = SetKeyValueWideStr (pDataSet, u"DimmID", pDimmStr);
-  }
+  Status = SetDimmNode (pPrinterCtx, CAP_LIST_ROOT, Position, pDimmStr);
 
   for (Index = 0; Index < EntryCount && !EFI_ERROR (Status); Index++) {
-    Status = LookupDataSetFormat (pPrinterCtx, &pDataSet, CAP_LIST_ROOT u"/Dimm[%d]/OpCode[%d]", Position, Index);
-    if (!EFI_ERROR (Status)) {
-      Status = SetKeyValueWideStrFormat (pDataSet, u"Opcode", u"0x%02x", pEntries[Index].Opcode);
-    }
-
-    if (!EFI_ERROR (Status)) {
-      Status = SetKeyValueWideStrFormat (pDataSet, u"SubOpcode", u"0x%02x", pEntries[Index].SubOpcode);
-    }
+    Status = SetOpcodeEntryNode (pPrinterCtx, CAP_LIST_ROOT, u"OpCode", Position, Index, pEntries[Index].Opcode,
+                                 pEntries[Index].SubOpcode, &pDataSet);
 
     if (!EFI_ERROR (Status)) {
       // A text the table cannot hand out leaves the key out.

@@ -90,21 +90,13 @@ PrintCelEntries (
   UINT32                    Index;
   EFI_STATUS                Status;
 
-  Status = LookupDataSetFormat (pPrinterCtx, &pDataSet, CEL_LIST_ROOT u"/Dimm[%d]", DimmIndex);
-  if (!EFI_ERROR (Status)) {
-    Status = SetKeyValueWideStr (pDataSet, u"DimmID", pDimmStr);
-  }
+  Status = SetDimmNode (pPrinterCtx, CEL_LIST_ROOT, DimmIndex, pDimmStr);
 
   for (Index = 0; Index < EntryCount && !EFI_ERROR (Status); Index++) {
     Entry.AsUint64 = pEntries[Index];
-    Status         = LookupDataSetFormat (pPrinterCtx, &pDataSet, CEL_LIST_ROOT u"/Dimm[%d]/Cel[%d]", DimmIndex, Index);
-    if (!EFI_ERROR (Status)) {
-      Status = SetKeyValueWideStrFormat (pDataSet, u"Opcode", u"0x%02x", COMMAND_EFFECT_LOG_ENTRY_OPCODE (Entry));
-    }
-
-    if (!EFI_ERROR (Status)) {
-      Status = SetKeyValueWideStrFormat (pDataSet, u"SubOpcode", u"0x%02x", COMMAND_EFFECT_LOG_ENTRY_SUBOPCODE (Entry));
-    }
+    Status         = SetOpcodeEntryNode (pPrinterCtx, CEL_LIST_ROOT, u"Cel", DimmIndex, Index,
+                                         COMMAND_EFFECT_LOG_ENTRY_OPCODE (Entry),
+                                         COMMAND_EFFECT_LOG_ENTRY_SUBOPCODE (Entry), &pDataSet);
 
     if (!EFI_ERROR (Status)) {
       pEffects = CommandEffectString (Entry.AsUint64);

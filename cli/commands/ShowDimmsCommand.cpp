@@ -4,8 +4,10 @@
 #include <Library/MemoryAllocationLib.h>
 #include <cli/CommandHelpers.h>
 #include <cli/CommandParser.h>
+#include <cli/CommandStart.h>
 #include <cli/DimmSelection.h>
 #include <cli/FunctionalDimmRecords.h>
+#include <cli/ShowOutput.h>
 #include <common/CommandStatus.h>
 #include <common/Convert.h>
 #include <common/DisplayPreferences.h>
@@ -955,7 +957,6 @@ RunShowDimms (
   )
 {
   NVMDIMM_CONFIG_PROTOCOL  *pProtocol;
-  DISPLAY_PREFERENCES      Prefs;
   SHOW_DIMMS_RUN           Run;
   SHOW_DIMMS_VIEW          View;
   CHAR16                   *pTargetValue;
@@ -967,35 +968,19 @@ RunShowDimms (
   UINT32                   Index;
   EFI_STATUS               Status;
 
-  if (CommandHasTarget (pCmd, SOCKET_TARGET)) {
-    Status = GetUintsFromString (GetTargetValue (pCmd, SOCKET_TARGET), &pState->pSockets, &pState->SocketCount);
-    if (EFI_ERROR (Status)) {
-      QueueMessage (pCmd, Status, u"%ls", u"Syntax Error: Incorrect value for target -socket.");
-      return Status;
-    }
-  }
-
-  ZeroBytes (&Prefs, sizeof (Prefs));
-  Status = ReadRunTimePreferences (&Prefs, DISPLAY_CLI_INFO);
-  if (EFI_ERROR (Status)) {
-    QueueMessage (pCmd, EFI_NOT_FOUND, u"%ls", CLI_ERR_DISPLAY_PREFERENCES);
-    return EFI_NOT_FOUND;
-  }
-
-  Status = GetUnitsOption (pCmd, &Units);
+  Status = GetSocketTargetIds (pCmd, &pState->pSockets, &pState->SocketCount);
   if (EFI_ERROR (Status)) {
     return Status;
   }
 
-  if (Units == DISPLAY_SIZE_UNIT_UNKNOWN) {
-    Units = Prefs.SizeUnit;
+  Status = GetDisplayUnits (pCmd, &Units);
+  if (EFI_ERROR (Status)) {
+    return Status;
   }
 
-  pProtocol = NULL;
-  Status    = OpenNvmDimmProtocol (gNvmDimmConfigProtocolGuid, (VOID **)&pProtocol, NULL);
+  Status = OpenConfigProtocolForCommand (pCmd, &pProtocol);
   if (EFI_ERROR (Status)) {
-    QueueMessage (pCmd, EFI_NOT_FOUND, u"%ls", CLI_ERR_DRIVER_COMMUNICATION);
-    return EFI_NOT_FOUND;
+    return Status;
   }
 
   Status = InitializeCommandStatus (ppCommandStatus);

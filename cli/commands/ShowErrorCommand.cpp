@@ -3,6 +3,7 @@
 #include <Library/MemoryAllocationLib.h>
 #include <cli/CommandDimms.h>
 #include <cli/CommandHelpers.h>
+#include <cli/CommandStart.h>
 #include <cli/DimmSelection.h>
 #include <cli/NvmDimmCli.h>
 #include <cli/ResultTree.h>
@@ -281,10 +282,7 @@ PrintErrorEntries (
   UINT32      Index;
   EFI_STATUS  Status;
 
-  Status = LookupDataSetFormat (pPrinterCtx, &pDataSet, ERROR_LIST_ROOT u"/Dimm[%d]", Position);
-  if (!EFI_ERROR (Status)) {
-    Status = SetKeyValueWideStr (pDataSet, u"DimmID", pDimmStr);
-  }
+  Status = SetDimmNode (pPrinterCtx, ERROR_LIST_ROOT, Position, pDimmStr);
 
   for (Index = 0; Index < EntryCount && !EFI_ERROR (Status); Index++) {
     Status = LookupDataSetFormat (pPrinterCtx, &pDataSet, ERROR_LIST_ROOT u"/Dimm[%d]/Error[%d]", Position, Index);
@@ -522,10 +520,7 @@ Finish:
 
   PrinterProcessSetBuffer (pCmd->pPrintCtx);
   FreeCommandStatus (&pCommandStatus);
-  if (pDispOptions != NULL) {
-    ReleasePool (pDispOptions->pDisplayValues);
-    ReleasePool (pDispOptions);
-  }
+  FreeDisplayOptions (pDispOptions);
 
   ReleasePool (pDimmIds);
   ReleasePool (pDimms);

@@ -275,12 +275,8 @@ ShowFirmware (
   pDimmIds       = NULL;
   DimmIdCount    = 0;
 
-  Status = AllocateDisplayOptions (pCmd, mDisplayNames, ARRAY_SIZE (mDisplayNames), &pDispOptions);
-  if (EFI_ERROR (Status)) {
-    goto Finish;
-  }
-
-  Status = OpenConfigProtocolForCommand (pCmd, &pNvmDimmConfigProtocol);
+  Status = StartDisplayCommand (pCmd, mDisplayNames, ARRAY_SIZE (mDisplayNames), &pDispOptions,
+                                &pNvmDimmConfigProtocol);
   if (EFI_ERROR (Status)) {
     goto Finish;
   }

@@ -1,6 +1,7 @@
 #include <cli/commands/ShowMemoryResourcesCommand.h>
 
 #include <cli/CommandHelpers.h>
+#include <cli/ResultTree.h>
 #include <cli/ShowOutput.h>
 #include <cli/TemplateSlots.h>
 #include <common/Convert.h>
@@ -158,11 +159,7 @@ ShowMemoryResources (
   }
 
 Finish:
-  if (pPrinterCtx != NULL) {
-    pPrinterCtx->FormatTypeFlags &= ~PRINTER_VIEW_LIST;
-    pPrinterCtx->FormatTypeFlags |= PRINTER_VIEW_TABLE;
-    PrinterSetViewAttribs (pPrinterCtx, MEMORY_RESOURCES_ROOT, &mMemoryResourcesView);
-  }
+  SelectTableView (pPrinterCtx, MEMORY_RESOURCES_ROOT, &mMemoryResourcesView);
 
   FlushShowPrinter (pPrinterCtx);
   return Status;

@@ -4,8 +4,10 @@
 #include <Library/MemoryAllocationLib.h>
 #include <Protocol/NvmDimmConfig.h>
 #include <cli/CommandHelpers.h>
+#include <cli/CommandStart.h>
 #include <cli/DimmSelection.h>
 #include <cli/NvmDimmCli.h>
+#include <cli/ShowOutput.h>
 #include <cli/TemplateSlots.h>
 #include <cli/commands/LabelStorageAreaPrinter.h>
 #include <cli/commands/PcdPrinter.h>
@@ -139,10 +141,9 @@ GetPcdCommandTargets (
 {
   EFI_STATUS  Status;
 
-  Status = OpenNvmDimmProtocol (gNvmDimmConfigProtocolGuid, (VOID **)ppNvmDimmConfigProtocol, NULL);
+  Status = OpenConfigProtocolForCommand (pCmd, ppNvmDimmConfigProtocol);
   if (EFI_ERROR (Status)) {
-    QueueMessage (pCmd, EFI_NOT_FOUND, CLI_ERR_DRIVER_COMMUNICATION);
-    return EFI_NOT_FOUND;
+    return Status;
   }
   Status = GetAllDimmList (*ppNvmDimmConfigProtocol, pCmd, 0, ppDimms, pDimmCount);
   if (EFI_ERROR (Status)) {
@@ -240,12 +241,7 @@ Finish:
       NVDIMM_CRIT ("Failed to buffer a command status object!");
     }
   }
-  if (pPrinterCtx != NULL) {
-    EFI_STATUS  PrintStatus = PrinterProcessSetBuffer (pPrinterCtx);
-    if (EFI_ERROR (PrintStatus)) {
-      NVDIMM_CRIT ("Failed to process printer objects! (0x%x)", PrintStatus);
-    }
-  }
+  FlushShowPrinter (pPrinterCtx);
   FreeCommandStatus (&pCommandStatus);
   FreeDimmPcdInfoArray (pPcdInfo, PcdInfoCount);
   ReleasePool (pDimmIds);

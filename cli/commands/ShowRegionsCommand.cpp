@@ -229,13 +229,9 @@ ShowRegions (
     goto Finish;
   }
 
-  pTargetValue = GetTargetValue (pCmd, SOCKET_TARGET);
-  if (pTargetValue != NULL) {
-    Status = GetUintsFromString (pTargetValue, &pSocketIds, &SocketIdCount);
-    if (EFI_ERROR (Status)) {
-      QueueMessage (pCmd, Status, u"%ls", SHOW_ERR_SOCKET_TARGET);
-      goto Finish;
-    }
+  Status = GetSocketTargetIds (pCmd, &pSocketIds, &SocketIdCount);
+  if (EFI_ERROR (Status)) {
+    goto Finish;
   }
 
   // "-region" takes no value, so this list stays empty on the command line.

@@ -346,12 +346,8 @@ ShowSensor (
   DimmIdCount    = 0;
   SelectedType   = 0;
 
-  Status = AllocateDisplayOptions (pCmd, mDisplayNames, ARRAY_SIZE (mDisplayNames), &pDispOptions);
-  if (EFI_ERROR (Status)) {
-    goto Finish;
-  }
-
-  Status = OpenConfigProtocolForCommand (pCmd, &pNvmDimmConfigProtocol);
+  Status = StartDisplayCommand (pCmd, mDisplayNames, ARRAY_SIZE (mDisplayNames), &pDispOptions,
+                                &pNvmDimmConfigProtocol);
   if (EFI_ERROR (Status)) {
     goto Finish;
   }

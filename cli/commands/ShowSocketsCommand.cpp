@@ -2,6 +2,7 @@
 
 #include <Library/MemoryAllocationLib.h>
 #include <cli/CommandHelpers.h>
+#include <cli/CommandStart.h>
 #include <cli/DimmSelection.h>
 #include <cli/ShowOutput.h>
 #include <cli/TemplateSlots.h>
@@ -75,7 +76,6 @@ ShowSockets (
   UINT32                   SocketCount;
   UINT16                   *pSocketIds;
   UINT32                   SocketIdCount;
-  const CHAR16             *pSocketValue;
   DATA_SET                 *pDataSet;
   EFI_STATUS               Status;
   UINT16                   Units;
@@ -92,23 +92,15 @@ ShowSockets (
   pSocketIds    = NULL;
   SocketIdCount = 0;
 
-  Status = ReadShowDisplayOptions (pCmd, mSocketAttributes, ARRAY_SIZE (mSocketAttributes), &pDisplay);
+  Status = StartDisplayCommand (pCmd, mSocketAttributes, ARRAY_SIZE (mSocketAttributes), &pDisplay,
+                                &pNvmDimmConfigProtocol);
   if (EFI_ERROR (Status)) {
     goto Finish;
   }
 
-  Status = OpenShowConfigProtocol (pCmd, &pNvmDimmConfigProtocol);
+  Status = GetSocketTargetIds (pCmd, &pSocketIds, &SocketIdCount);
   if (EFI_ERROR (Status)) {
     goto Finish;
-  }
-
-  pSocketValue = GetTargetValue (pCmd, SOCKET_TARGET);
-  if (pSocketValue != NULL && pSocketValue[0] != u'\0') {
-    Status = GetUintsFromString (pSocketValue, &pSocketIds, &SocketIdCount);
-    if (EFI_ERROR (Status)) {
-      QueueMessage (pCmd, Status, u"%ls", SHOW_ERR_SOCKET_TARGET);
-      goto Finish;
-    }
   }
 
   Status = GetDisplayUnits (pCmd, &Units);

@@ -282,13 +282,9 @@ ShowTopology (
     goto Finish;
   }
 
-  pTargetValue = GetTargetValue (pCmd, SOCKET_TARGET);
-  if (pTargetValue != NULL) {
-    Status = GetUintsFromString (pTargetValue, &pSocketIds, &SocketIdCount);
-    if (EFI_ERROR (Status)) {
-      QueueMessage (pCmd, Status, u"%ls", SHOW_ERR_SOCKET_TARGET);
-      goto Finish;
-    }
+  Status = GetSocketTargetIds (pCmd, &pSocketIds, &SocketIdCount);
+  if (EFI_ERROR (Status)) {
+    goto Finish;
   }
 
   Status = GetDisplayUnits (pCmd, &Units);

@@ -3,6 +3,7 @@
 // standard output and exit code compared exactly.
 
 #include "E2eHarness.h"
+#include "GoldenLines.h"
 
 #include "common/PrinterTestSupport.h"
 
@@ -16,7 +17,6 @@ namespace {
 
 using e2e::AsPrinted;
 using e2e::CommandLine;
-using e2e::ExitStatus;
 using e2e::Outcome;
 using e2e::Runner;
 
@@ -140,10 +140,7 @@ TEST_P (CommandLineTest, PrintsAndExitsExactly) {
   Line.Args     = Case.Args;
   Line.Platform = kPlatform;
 
-  const Outcome Out      = e2e::Run (Which, Line);
-  const std::string Want = AsPrinted (Case.ExpectedIsFile ? e2e::ExpectedFile (Case.Expected) : Case.Expected);
-  EXPECT_EQ (Out.Output, Want) << Out.Errors;
-  EXPECT_EQ (Out.ExitCode, ExitStatus (Which, Case.Code));
+  const Outcome Out = e2e::CheckOutput (Which, Line, e2e::ExpectedOutput (Case.Expected, Case.ExpectedIsFile), Case.Code);
   // Neither help nor version starts the driver binding: no module is asked anything.
   EXPECT_TRUE (Out.Traffic.empty ()) << Out.Traffic.size () << " requests, the first to module 0x" << std::hex
                                      << (Out.Traffic.empty () ? 0 : Out.Traffic[0].DeviceHandle);
@@ -156,18 +153,14 @@ TEST_P (CommandLineTest, PrintsAndExitsExactly) {
 INSTANTIATE_TEST_SUITE_P (
   Lines,
   CommandLineTest,
-  ::testing::Combine (::testing::ValuesIn (Cases ()), ::testing::Values (Runner::InProcess, Runner::Program)),
-  [](const ::testing::TestParamInfo<CommandLineTest::ParamType> &Info) {
-    return std::string (std::get<0> (Info.param).Name) + "_" + e2e::RunnerName (std::get<1> (Info.param));
-  });
+  ::testing::Combine (::testing::ValuesIn (Cases ()), e2e::BothRunners ()),
+  e2e::CaseRunnerName<CommandLineTest::ParamType>);
 
 class VersionXmlTest : public ::testing::TestWithParam<Runner> {};
 
 // The nvmxml form is a document that a real XML parser accepts.
 TEST_P (VersionXmlTest, IsWellFormed) {
-  if (!printertest::IsWellFormedXml ("<a/>")) {
-    GTEST_SKIP () << "no usable xmllint on this machine";
-  }
+  E2E_SKIP_WITHOUT_XML_PARSER ();
   CommandLine Line;
   Line.Args     = { "version", "-o", "nvmxml" };
   Line.Platform = kPlatform;
@@ -176,7 +169,7 @@ TEST_P (VersionXmlTest, IsWellFormed) {
   EXPECT_TRUE (printertest::IsWellFormedXml (Out.Output));
 }
 
-INSTANTIATE_TEST_SUITE_P (Runners, VersionXmlTest, ::testing::Values (Runner::InProcess, Runner::Program),
-                          [](const ::testing::TestParamInfo<Runner> &Info) { return e2e::RunnerName (Info.param); });
+INSTANTIATE_TEST_SUITE_P (Runners, VersionXmlTest, e2e::BothRunners (),
+                          e2e::RunnerParamName);
 
 }  // namespace

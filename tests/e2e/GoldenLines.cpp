@@ -4,16 +4,26 @@
 
 namespace e2e {
 
+std::string ExpectedOutput (const std::string &Expected, bool IsFile) {
+  return AsPrinted (IsFile ? ExpectedFile (Expected) : Expected);
+}
+
+bool XmlParserAvailable () { return printertest::IsWellFormedXml ("<a/>"); }
+
+Outcome CheckOutput (Runner Which, const CommandLine &Line, const std::string &Want, int Code) {
+  Outcome Out = Run (Which, Line);
+  EXPECT_EQ (Out.Output, Want) << Out.Errors;
+  EXPECT_EQ (Out.ExitCode, ExitStatus (Which, Code));
+  return Out;
+}
+
 Outcome CheckGoldenLine (Runner Which, const GoldenLine &Line) {
   CommandLine Command;
   Command.Args     = Line.Args;
   Command.Platform = Line.Platform;
   Command.Faults   = Line.Faults;
 
-  Outcome Out = Run (Which, Command);
-  const std::string Want = AsPrinted (Line.ExpectedIsFile ? ExpectedFile (Line.Expected) : Line.Expected);
-  EXPECT_EQ (Out.Output, Want) << Out.Errors;
-  EXPECT_EQ (Out.ExitCode, ExitStatus (Which, Line.Code));
+  Outcome Out = CheckOutput (Which, Command, ExpectedOutput (Line.Expected, Line.ExpectedIsFile), Line.Code);
   if (Line.Xml) {
     EXPECT_TRUE (printertest::IsWellFormedXml (Out.Output));
   }
@@ -29,7 +39,7 @@ size_t CountRequests (const Outcome &Out, uint8_t Opcode, uint8_t SubOpcode) {
 }
 
 std::string GoldenLineName (const ::testing::TestParamInfo<GoldenLineTest::ParamType> &Info) {
-  return std::string (std::get<0> (Info.param).Name) + "_" + RunnerName (std::get<1> (Info.param));
+  return CaseRunnerName (Info);
 }
 
 }  // namespace e2e

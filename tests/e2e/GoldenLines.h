@@ -1,7 +1,9 @@
 // A table of whole command lines with the output and exit code each must
 // give, run in-process and as the program: one case per command line, its
 // expected text typed in the test or kept in a file of expected/. XML
-// outputs are also read by a real XML parser.
+// outputs are also read by a real XML parser. Also what every e2e table
+// shares: the two runners, the test names, the expected text and the check
+// for the XML parser.
 
 #ifndef TESTS_E2E_GOLDEN_LINES_H_
 #define TESTS_E2E_GOLDEN_LINES_H_
@@ -16,6 +18,35 @@
 #include <vector>
 
 namespace e2e {
+
+// Both runners, as parameter values.
+inline auto BothRunners () { return ::testing::Values (Runner::InProcess, Runner::Program); }
+
+// The test name of a suite over the runners alone.
+inline std::string RunnerParamName (const ::testing::TestParamInfo<Runner> &Info) { return RunnerName (Info.param); }
+
+// The test name of a (case, runner) parameter: the case's Name and the runner.
+template <typename Param>
+std::string CaseRunnerName (const ::testing::TestParamInfo<Param> &Info) {
+  return std::string (std::get<0> (Info.param).Name) + "_" + RunnerName (std::get<1> (Info.param));
+}
+
+// The output a case expects, as printed: its text, or the file of expected/ it names.
+std::string ExpectedOutput (const std::string &Expected, bool IsFile);
+
+// Runs a line and compares its output with Want (as printed) and its exit
+// code with Code (as nvm_run_cli returns it); returns the outcome.
+Outcome CheckOutput (Runner Which, const CommandLine &Line, const std::string &Want, int Code);
+
+// True when a real XML parser (xmllint) can be run here.
+bool XmlParserAvailable ();
+
+// Skips the test when no XML parser can be run here.
+#define E2E_SKIP_WITHOUT_XML_PARSER()                     \
+  if (!::e2e::XmlParserAvailable ()) {                    \
+    GTEST_SKIP () << "no usable xmllint on this machine"; \
+  }                                                       \
+  static_assert (true, "")
 
 struct GoldenLine {
   const char               *Name;
@@ -68,6 +99,17 @@ class GoldenLineTest : public ::testing::TestWithParam<std::tuple<GoldenLine, Ru
 
 // The test name of a case: its name and the runner.
 std::string GoldenLineName (const ::testing::TestParamInfo<GoldenLineTest::ParamType> &Info);
+
+// A suite Fixture whose test PrintsAndExitsExactly checks each line of
+// LinesVector (CheckGoldenLine) by each runner, instantiated as Prefix.
+#define GOLDEN_LINE_SUITE(Prefix, Fixture, LinesVector)                                                    \
+  class Fixture : public ::e2e::GoldenLineTest {};                                                        \
+  TEST_P (Fixture, PrintsAndExitsExactly) {                                                               \
+    ::e2e::CheckGoldenLine (std::get<1> (GetParam ()), std::get<0> (GetParam ()));                        \
+  }                                                                                                       \
+  INSTANTIATE_TEST_SUITE_P (Prefix, Fixture,                                                              \
+                            ::testing::Combine (::testing::ValuesIn (LinesVector), ::e2e::BothRunners ()), \
+                            ::e2e::GoldenLineName)
 
 }  // namespace e2e
 

@@ -4,6 +4,7 @@
 // process on the state the first one left.
 
 #include "E2eHarness.h"
+#include "GoldenLines.h"
 
 #include "common/PrinterTestSupport.h"
 
@@ -362,7 +363,7 @@ TEST_P (PcdAndAcpiTest, HelpOfEachCommand) {
              0);
 }
 
-INSTANTIATE_TEST_SUITE_P (Runners, PcdAndAcpiTest, ::testing::Values (Runner::InProcess, Runner::Program),
-                          [] (const ::testing::TestParamInfo<Runner> &Info) { return e2e::RunnerName (Info.param); });
+INSTANTIATE_TEST_SUITE_P (Runners, PcdAndAcpiTest, e2e::BothRunners (),
+                          e2e::RunnerParamName);
 
 }  // namespace

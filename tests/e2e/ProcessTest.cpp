@@ -2,6 +2,7 @@
 // library cannot start, and what the Windows program asks of its loader.
 
 #include "E2eHarness.h"
+#include "GoldenLines.h"
 
 #include <gtest/gtest.h>
 
@@ -81,8 +82,8 @@ TEST_P (LibraryStartTest, FailureExitsWith267) {
 #endif
 }
 
-INSTANTIATE_TEST_SUITE_P (Runners, LibraryStartTest, ::testing::Values (Runner::InProcess, Runner::Program),
-                          [](const ::testing::TestParamInfo<Runner> &Info) { return e2e::RunnerName (Info.param); });
+INSTANTIATE_TEST_SUITE_P (Runners, LibraryStartTest, e2e::BothRunners (),
+                          e2e::RunnerParamName);
 
 // The console program's embedded manifest asks for no elevation: the library
 // checks the caller's rights itself.

@@ -9,6 +9,7 @@
 // (alarm 50), alarms off, 1000000 s on, 86400 s up, 25 power cycles.
 
 #include "E2eHarness.h"
+#include "GoldenLines.h"
 
 #include "common/PrinterTestSupport.h"
 
@@ -22,7 +23,6 @@ namespace {
 
 using e2e::AsPrinted;
 using e2e::CommandLine;
-using e2e::ExitStatus;
 using e2e::Outcome;
 using e2e::Runner;
 
@@ -270,27 +270,20 @@ TEST_P (SensorFirmwareLineTest, PrintsAndExitsExactly) {
   Line.Platform = Case.Platform;
   Line.Input    = Case.Input;
 
-  const Outcome Out = e2e::Run (Which, Line);
-  EXPECT_EQ (Out.Output, AsPrinted (Case.ExpectedIsFile ? e2e::ExpectedFile (Case.Expected) : Case.Expected))
-    << Out.Errors;
-  EXPECT_EQ (Out.ExitCode, ExitStatus (Which, Case.Code));
+  e2e::CheckOutput (Which, Line, e2e::ExpectedOutput (Case.Expected, Case.ExpectedIsFile), Case.Code);
 }
 
 INSTANTIATE_TEST_SUITE_P (
   Lines,
   SensorFirmwareLineTest,
-  ::testing::Combine (::testing::ValuesIn (Cases ()), ::testing::Values (Runner::InProcess, Runner::Program)),
-  [](const ::testing::TestParamInfo<SensorFirmwareLineTest::ParamType> &Info) {
-    return std::string (std::get<0> (Info.param).Name) + "_" + e2e::RunnerName (std::get<1> (Info.param));
-  });
+  ::testing::Combine (::testing::ValuesIn (Cases ()), e2e::BothRunners ()),
+  e2e::CaseRunnerName<SensorFirmwareLineTest::ParamType>);
 
 class SensorFirmwareRunnerTest : public ::testing::TestWithParam<Runner> {};
 
 // The XML forms are documents a real parser accepts.
 TEST_P (SensorFirmwareRunnerTest, XmlIsWellFormed) {
-  if (!printertest::IsWellFormedXml ("<a/>")) {
-    GTEST_SKIP () << "no usable xmllint on this machine";
-  }
+  E2E_SKIP_WITHOUT_XML_PARSER ();
   for (const std::vector<std::string> &Args : std::vector<std::vector<std::string> >{
          { "show", "-o", "nvmxml", "-dimm", "-firmware" },
          { "show", "-o", "nvmxml", "-a", "-sensor" },
@@ -353,7 +346,7 @@ TEST_P (SensorFirmwareRunnerTest, RefusalsWriteNothing) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P (Runners, SensorFirmwareRunnerTest, ::testing::Values (Runner::InProcess, Runner::Program),
-                          [](const ::testing::TestParamInfo<Runner> &Info) { return e2e::RunnerName (Info.param); });
+INSTANTIATE_TEST_SUITE_P (Runners, SensorFirmwareRunnerTest, e2e::BothRunners (),
+                          e2e::RunnerParamName);
 
 }  // namespace

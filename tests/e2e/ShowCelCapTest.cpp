@@ -188,16 +188,7 @@ std::vector<GoldenLine> Lines () {
   };
 }
 
-class ShowCelCapLines : public e2e::GoldenLineTest {};
-
-TEST_P (ShowCelCapLines, PrintsAndExitsExactly) {
-  e2e::CheckGoldenLine (std::get<1> (GetParam ()), std::get<0> (GetParam ()));
-}
-
-INSTANTIATE_TEST_SUITE_P (ShowCelCap, ShowCelCapLines,
-                          ::testing::Combine (::testing::ValuesIn (Lines ()),
-                                              ::testing::Values (Runner::InProcess, Runner::Program)),
-                          e2e::GoldenLineName);
+GOLDEN_LINE_SUITE (ShowCelCap, ShowCelCapLines, Lines ());
 
 // One policy query per covered command of each module: 10 + 11 + 12.
 TEST (ShowCapTraffic, AsksEachModuleForItsOwnCommands) {

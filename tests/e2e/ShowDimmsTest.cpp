@@ -11,6 +11,7 @@
 // GiB.
 
 #include "E2eHarness.h"
+#include "GoldenLines.h"
 
 #include "common/PrinterTestSupport.h"
 #include "support/TestEnvironment.h"
@@ -31,7 +32,6 @@ namespace {
 
 using e2e::AsPrinted;
 using e2e::CommandLine;
-using e2e::ExitStatus;
 using e2e::Outcome;
 using e2e::Runner;
 
@@ -291,10 +291,8 @@ TEST_P (ShowDimmsLineTest, PrintsAndExitsExactly) {
   Line.Args     = Case.Args;
   Line.Platform = Case.Platform;
 
-  const Outcome Out = e2e::Run (Which, Line);
-  EXPECT_EQ (Out.Output, AsPrinted (Case.Expected)) << Out.Errors;
-  EXPECT_EQ (Out.ExitCode, ExitStatus (Which, Case.Code));
-  if (Case.Xml && printertest::IsWellFormedXml ("<a/>")) {
+  const Outcome Out = e2e::CheckOutput (Which, Line, AsPrinted (Case.Expected), Case.Code);
+  if (Case.Xml && e2e::XmlParserAvailable ()) {
     EXPECT_TRUE (printertest::IsWellFormedXml (Out.Output)) << Out.Output;
   }
 }
@@ -302,10 +300,8 @@ TEST_P (ShowDimmsLineTest, PrintsAndExitsExactly) {
 INSTANTIATE_TEST_SUITE_P (
   Lines,
   ShowDimmsLineTest,
-  ::testing::Combine (::testing::ValuesIn (Cases ()), ::testing::Values (Runner::InProcess, Runner::Program)),
-  [](const ::testing::TestParamInfo<ShowDimmsLineTest::ParamType> &Info) {
-    return std::string (std::get<0> (Info.param).Name) + "_" + e2e::RunnerName (std::get<1> (Info.param));
-  });
+  ::testing::Combine (::testing::ValuesIn (Cases ()), e2e::BothRunners ()),
+  e2e::CaseRunnerName<ShowDimmsLineTest::ParamType>);
 
 // An unmanageable module: -all leaves its code out and the run succeeds.
 TEST (ShowDimms, AllOmitsATextThatCannotBeMade) {
@@ -351,8 +347,8 @@ TEST_P (PreferencesTest, ModulesByUidAndSizesInTheChosenUnit) {
   EXPECT_EQ (Out.ExitCode, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P (Runners, PreferencesTest, ::testing::Values (Runner::InProcess, Runner::Program),
-                          [](const ::testing::TestParamInfo<Runner> &Info) { return e2e::RunnerName (Info.param); });
+INSTANTIATE_TEST_SUITE_P (Runners, PreferencesTest, e2e::BothRunners (),
+                          e2e::RunnerParamName);
 
 size_t CountRequests (const Outcome &Out, int Opcode, int SubOpcode) {
   size_t Count = 0;

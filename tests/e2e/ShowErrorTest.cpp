@@ -260,16 +260,7 @@ std::vector<GoldenLine> Lines () {
   };
 }
 
-class ShowErrorLines : public e2e::GoldenLineTest {};
-
-TEST_P (ShowErrorLines, PrintsAndExitsExactly) {
-  e2e::CheckGoldenLine (std::get<1> (GetParam ()), std::get<0> (GetParam ()));
-}
-
-INSTANTIATE_TEST_SUITE_P (ShowError, ShowErrorLines,
-                          ::testing::Combine (::testing::ValuesIn (Lines ()),
-                                              ::testing::Values (Runner::InProcess, Runner::Program)),
-                          e2e::GoldenLineName);
+GOLDEN_LINE_SUITE (ShowError, ShowErrorLines, Lines ());
 
 // Only the named module's log is read, and nothing is read when no module
 // can be.

@@ -98,15 +98,6 @@ std::vector<GoldenLine> Lines () {
   };
 }
 
-class ShowPerformanceLines : public e2e::GoldenLineTest {};
-
-TEST_P (ShowPerformanceLines, PrintsAndExitsExactly) {
-  e2e::CheckGoldenLine (std::get<1> (GetParam ()), std::get<0> (GetParam ()));
-}
-
-INSTANTIATE_TEST_SUITE_P (ShowPerformance, ShowPerformanceLines,
-                          ::testing::Combine (::testing::ValuesIn (Lines ()),
-                                              ::testing::Values (Runner::InProcess, Runner::Program)),
-                          e2e::GoldenLineName);
+GOLDEN_LINE_SUITE (ShowPerformance, ShowPerformanceLines, Lines ());
 
 }  // namespace

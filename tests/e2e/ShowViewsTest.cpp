@@ -13,6 +13,7 @@
 // location 1, in set order). Units are the configuration file's GiB.
 
 #include "E2eHarness.h"
+#include "GoldenLines.h"
 
 #include "common/PrinterTestSupport.h"
 
@@ -26,7 +27,6 @@ namespace {
 
 using e2e::AsPrinted;
 using e2e::CommandLine;
-using e2e::ExitStatus;
 using e2e::Outcome;
 using e2e::Runner;
 
@@ -167,25 +167,18 @@ TEST_P (ShowViewsTest, PrintsAndExitsExactly) {
   Line.Args     = Case.Args;
   Line.Platform = Case.Platform;
 
-  const Outcome     Out      = e2e::Run (Which, Line);
-  const std::string Expected = Case.IsFile ? e2e::ExpectedFile (Case.Expected) : Case.Expected;
-  EXPECT_EQ (Out.Output, AsPrinted (Expected)) << Out.Errors;
-  EXPECT_EQ (Out.ExitCode, ExitStatus (Which, Case.Code));
+  e2e::CheckOutput (Which, Line, e2e::ExpectedOutput (Case.Expected, Case.IsFile), Case.Code);
 }
 
 INSTANTIATE_TEST_SUITE_P (
   Lines,
   ShowViewsTest,
-  ::testing::Combine (::testing::ValuesIn (Cases ()), ::testing::Values (Runner::InProcess, Runner::Program)),
-  [](const ::testing::TestParamInfo<ShowViewsTest::ParamType> &Info) {
-    return std::string (std::get<0> (Info.param).Name) + "_" + e2e::RunnerName (std::get<1> (Info.param));
-  });
+  ::testing::Combine (::testing::ValuesIn (Cases ()), e2e::BothRunners ()),
+  e2e::CaseRunnerName<ShowViewsTest::ParamType>);
 
 // Every XML form is a document a real parser accepts, the topology tree's too.
 TEST (ShowViewsXmlTest, IsWellFormed) {
-  if (!printertest::IsWellFormedXml ("<a/>")) {
-    GTEST_SKIP () << "no usable xmllint on this machine";
-  }
+  E2E_SKIP_WITHOUT_XML_PARSER ();
   const std::vector<std::vector<std::string> > Lines = {
     { "show", "-o", "nvmxml", "-memoryresources" },
     { "show", "-o", "nvmxml", "-socket" },
@@ -263,18 +256,14 @@ TEST_P (ShowViewsHelpTest, ListsOptionsAndTargets) {
   CommandLine     Line;
   Line.Args = Case.Args;
 
-  const Outcome Out = e2e::Run (Which, Line);
-  EXPECT_EQ (Out.Output, AsPrinted (Case.Expected)) << Out.Errors;
-  EXPECT_EQ (Out.ExitCode, 0);
+  const Outcome Out = e2e::CheckOutput (Which, Line, AsPrinted (Case.Expected), 0);
   EXPECT_TRUE (Out.Traffic.empty ());
 }
 
 INSTANTIATE_TEST_SUITE_P (
   Commands,
   ShowViewsHelpTest,
-  ::testing::Combine (::testing::ValuesIn (HelpCases ()), ::testing::Values (Runner::InProcess, Runner::Program)),
-  [](const ::testing::TestParamInfo<ShowViewsHelpTest::ParamType> &Info) {
-    return std::string (std::get<0> (Info.param).Name) + "_" + e2e::RunnerName (std::get<1> (Info.param));
-  });
+  ::testing::Combine (::testing::ValuesIn (HelpCases ()), e2e::BothRunners ()),
+  e2e::CaseRunnerName<ShowViewsHelpTest::ParamType>);
 
 }  // namespace
