@@ -5,7 +5,11 @@
 #include <cli/CommandHelpers.h>
 #include <cli/CommandParser.h>
 #include <cli/Help.h>
+#include <cli/commands/CreateGoalCommand.h>
+#include <cli/commands/DeleteGoalCommand.h>
 #include <cli/commands/DeletePcdCommand.h>
+#include <cli/commands/DumpGoalCommand.h>
+#include <cli/commands/LoadGoalCommand.h>
 #include <cli/commands/SetSensorCommand.h>
 #include <cli/commands/ShowAcpiCommand.h>
 #include <cli/commands/ShowCapCommand.h>
@@ -13,6 +17,7 @@
 #include <cli/commands/ShowDimmsCommand.h>
 #include <cli/commands/ShowErrorCommand.h>
 #include <cli/commands/ShowFirmwareCommand.h>
+#include <cli/commands/ShowGoalCommand.h>
 #include <cli/commands/ShowMemoryResourcesCommand.h>
 #include <cli/commands/ShowPcdCommand.h>
 #include <cli/commands/ShowPerformanceCommand.h>
@@ -55,6 +60,11 @@ static const REGISTER_COMMAND_FUNCTION  mRegisterFunctions[] = {
   RegisterShowDimmsCommand,
   RegisterShowMemoryResourcesCommand,
   RegisterShowSystemCapabilitiesCommand,
+  RegisterCreateGoalCommand,
+  RegisterShowGoalCommand,
+  RegisterDumpGoalCommand,
+  RegisterLoadGoalCommand,
+  RegisterDeleteGoalCommand,
   RegisterShowRegionsCommand,
   RegisterShowSensorCommand,
   RegisterSetSensorCommand,

@@ -46,6 +46,9 @@ struct CommandLine {
   // Changes the described platform before it is first saved (table overrides, partition bytes).
   std::function<void (sim::Platform &)>  Adjust;
   std::vector<sim::Fault>   Faults;    // set on the platform, as "dimcfg-sim fault set" sets them
+  // When set, the line runs the simulator's control program with these
+  // arguments instead of dimcfg (a "reboot" between two command lines).
+  std::vector<std::string>  SimulatorArgs;
 };
 
 struct Outcome {
