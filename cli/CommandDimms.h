@@ -53,6 +53,64 @@ OpenCommandDimms (
   );
 
 /**
+  Opens the configuration protocol and reads the module records with the
+  DIMM_INFO_CATEGORY_ bits asked for.
+
+  @retval EFI_SUCCESS    Done; the caller releases *ppDimms.
+  @retval EFI_NOT_FOUND  The protocol cannot be opened ("Error: Communication
+                         with the device driver failed.") or there is no
+                         module ("No functional PMem modules in the system.").
+  @retval others         The module records could not be read.
+**/
+EFI_STATUS
+OpenCommandDimmRecords (
+  IN  COMMAND                  *pCmd,
+  IN  UINT8                    Which,
+  IN  UINT16                   DimmInfoCategories,
+  OUT NVMDIMM_CONFIG_PROTOCOL  **ppNvmDimmConfigProtocol,
+  OUT DIMM_INFO                **ppDimms,
+  OUT UINT32                   *pDimmCount
+  );
+
+/**
+  The ids a non-empty "-dimm" value names, each of a manageable module.
+
+  @param[out] ppDimmIds      Receives the ids (NULL when none was named); the caller releases them.
+  @param[out] pDimmIdsCount  Receives their number (0 when none was named).
+
+  @retval EFI_SUCCESS            Done.
+  @retval EFI_INVALID_PARAMETER  A named module is not manageable ("Error: The
+                                 specified device is not manageable by the
+                                 driver."), or the value is malformed.
+  @retval others                 As GetDimmIdsFromString (its message queued).
+**/
+EFI_STATUS
+GetCommandDimmTargets (
+  IN  COMMAND          *pCmd,
+  IN  const DIMM_INFO  *pDimms,
+  IN  UINT32           DimmCount,
+  OUT UINT16           **ppDimmIds,
+  OUT UINT32           *pDimmIdsCount
+  );
+
+/**
+  The socket ids of a non-empty "-socket" value.
+
+  @param[out] ppSocketIds      Receives the ids (NULL when none was given); the caller releases them.
+  @param[out] pSocketIdsCount  Receives their number.
+
+  @retval EFI_SUCCESS  Done.
+  @retval others       Not a list of 16-bit numbers ("Syntax Error: Incorrect
+                       value for target -socket." queued).
+**/
+EFI_STATUS
+GetCommandSocketTargets (
+  IN  COMMAND  *pCmd,
+  OUT UINT16   **ppSocketIds,
+  OUT UINT32   *pSocketIdsCount
+  );
+
+/**
   The ids of the manageable modules (of every module, or of the functional
   ones), for a command that was given no module.
 

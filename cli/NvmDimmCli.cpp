@@ -5,11 +5,15 @@
 #include <cli/CommandHelpers.h>
 #include <cli/CommandParser.h>
 #include <cli/Help.h>
+#include <cli/commands/CreateGoalCommand.h>
+#include <cli/commands/DeleteGoalCommand.h>
 #include <cli/commands/DeletePcdCommand.h>
 #include <cli/commands/DumpDebugCommand.h>
+#include <cli/commands/DumpGoalCommand.h>
 #include <cli/commands/DumpSessionCommand.h>
 #include <cli/commands/DumpSupportCommand.h>
 #include <cli/commands/LoadCommand.h>
+#include <cli/commands/LoadGoalCommand.h>
 #include <cli/commands/LoadSessionCommand.h>
 #include <cli/commands/SetDimmCommand.h>
 #include <cli/commands/SetPreferencesCommand.h>
@@ -20,6 +24,7 @@
 #include <cli/commands/ShowDimmsCommand.h>
 #include <cli/commands/ShowErrorCommand.h>
 #include <cli/commands/ShowFirmwareCommand.h>
+#include <cli/commands/ShowGoalCommand.h>
 #include <cli/commands/ShowMemoryResourcesCommand.h>
 #include <cli/commands/ShowPcdCommand.h>
 #include <cli/commands/ShowPerformanceCommand.h>
@@ -67,6 +72,11 @@ static const REGISTER_COMMAND_FUNCTION  mRegisterFunctions[] = {
   RegisterShowDimmsCommand,
   RegisterShowMemoryResourcesCommand,
   RegisterShowSystemCapabilitiesCommand,
+  RegisterCreateGoalCommand,
+  RegisterShowGoalCommand,
+  RegisterDumpGoalCommand,
+  RegisterLoadGoalCommand,
+  RegisterDeleteGoalCommand,
   RegisterSetDimmCommand,
   RegisterShowRegionsCommand,
   RegisterShowSensorCommand,

@@ -16,6 +16,7 @@
 #include <core/DimmList.h>
 #include <core/InterleaveSets.h>
 #include <core/Namespace.h>
+#include <core/RegionGoals.h>
 #include <driver/NamespaceBlockDevice.h>
 #include <os/Os.h>
 #include <shim/AcpiTables.h>
@@ -436,6 +437,8 @@ FreeDimmList (
   if (gNvmDimmData == NULL) {
     return EFI_INVALID_PARAMETER;
   }
+  // A goal preview leaves the goal records it read in the module records.
+  (VOID)ClearInternalGoalConfigsInfo (&gNvmDimmData->PMEMDev.Dimms);
   ReturnCode = RemoveAllDimmsFromList (&gNvmDimmData->PMEMDev.Dimms);
   if (EFI_ERROR (ReturnCode)) {
     NVDIMM_DBG ("Unable to remove dimm inventory.");

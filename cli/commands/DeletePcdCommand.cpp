@@ -5,6 +5,7 @@
 #include <Protocol/NvmDimmConfig.h>
 #include <cli/CommandHelpers.h>
 #include <cli/DimmSelection.h>
+#include <cli/ImmediateMessage.h>
 #include <cli/NvmDimmCli.h>
 #include <cli/ShowOutput.h>
 #include <cli/TemplateSlots.h>
@@ -50,31 +51,6 @@ RegisterDeletePcdCommand (
   )
 {
   return RegisterCommand (&mDeletePcdCommand);
-}
-
-/// Prints a message at once, past the queue of a buffered context (dropped in XML).
-template <typename... A>
-static VOID
-PrintAtOnce (
-  IN PRINTER_CONTEXT  *pPrinterCtx OPTIONAL,
-  IN const CHAR16     *pFormat,
-  IN const A &...     Args
-  )
-{
-  UINT64      Flags;
-  EFI_STATUS  Status;
-
-  Flags = (pPrinterCtx != NULL) ? pPrinterCtx->FormatTypeFlags : 0;
-  if (pPrinterCtx != NULL) {
-    pPrinterCtx->FormatTypeFlags &= ~PRINTER_BUFFERED;
-  }
-  Status = PrinterSetMsg (pPrinterCtx, EFI_SUCCESS, pFormat, Args...);
-  if (pPrinterCtx != NULL) {
-    pPrinterCtx->FormatTypeFlags = Flags;
-  }
-  if (EFI_ERROR (Status)) {
-    NVDIMM_CRIT ("Failed to prompt a message! (0x%x)", Status);
-  }
 }
 
 EFI_STATUS
@@ -160,8 +136,8 @@ DeletePcdCmd (
   ResetCmdStatus (pCommandStatus, NVM_ERR_COMMAND_NOT_RUN);
 
   if (!Force) {
-    PrintAtOnce (pPrinterCtx, u"WARNING: Modifying the Platform Configuration Data can result in loss of data!\n");
-    PrintAtOnce (pPrinterCtx, u"Clear %lspartition(s) on %d PMem module(s).", CONFIG_PARTITION_WORD, DimmIdsCount);
+    PrintMessageAtOnce (pPrinterCtx, u"WARNING: Modifying the Platform Configuration Data can result in loss of data!\n");
+    PrintMessageAtOnce (pPrinterCtx, u"Clear %lspartition(s) on %d PMem module(s).", CONFIG_PARTITION_WORD, DimmIdsCount);
     Answer = FALSE;
     if (EFI_ERROR (PromptYesNo (&Answer)) || !Answer) {
       // Declined: nothing more is said.
@@ -178,7 +154,7 @@ DeletePcdCmd (
     goto Finish;
   }
 
-  PrintAtOnce (pPrinterCtx, u"\n");
+  PrintMessageAtOnce (pPrinterCtx, u"\n");
   ResetCmdStatus (pCommandStatus, NVM_ERR_COMMAND_NOT_RUN);
 
   for (Index = 0; Index < DimmIdsCount; Index++) {
@@ -193,7 +169,7 @@ DeletePcdCmd (
     }
 
     if (IsValueInU16List (NamespaceMembers, NamespaceMembersCount, (UINT16)DimmHandle)) {
-      PrintAtOnce (pPrinterCtx, u"PMem module %ls is a member of a Namespace. Will not delete data from this PMem module.",
+      PrintMessageAtOnce (pPrinterCtx, u"PMem module %ls is a member of a Namespace. Will not delete data from this PMem module.",
                    (const CHAR16 *)DimmId);
       SetObjStatusForDimmInfo (pCommandStatus, &pDimms[DimmIndex], NVM_ERR_PCD_DELETE_DENIED, TRUE);
       continue;

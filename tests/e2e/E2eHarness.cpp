@@ -38,6 +38,9 @@ extern char **environ;
 #ifndef DIMCFG_PROGRAM
 #error "DIMCFG_PROGRAM names the dimcfg program (tests/CMakeLists.txt)"
 #endif
+#ifndef DIMCFG_SIM_PROGRAM
+#error "DIMCFG_SIM_PROGRAM names the dimcfg-sim program (tests/CMakeLists.txt)"
+#endif
 
 namespace e2e {
 
@@ -283,8 +286,9 @@ HANDLE OpenInheritable (const std::string &Path, bool Output) {
 
 Outcome RunProgram (const CommandLine &Line, const RunDirectory &Dir) {
   Outcome             Result;
-  const std::string   Program = ProgramPath ();
-  std::string         Command = QuoteArgument (Program);
+  const bool          Simulator = !Line.SimulatorArgs.empty ();
+  const std::string   Program   = Simulator ? HostPath (DIMCFG_SIM_PROGRAM) : ProgramPath ();
+  std::string         Command   = QuoteArgument (Program);
   STARTUPINFOA        Startup = {};
   PROCESS_INFORMATION Process = {};
 
@@ -293,7 +297,7 @@ Outcome RunProgram (const CommandLine &Line, const RunDirectory &Dir) {
     ADD_FAILURE () << Result.Errors;
     return Result;
   }
-  for (const std::string &Arg : Line.Args) {
+  for (const std::string &Arg : Simulator ? Line.SimulatorArgs : Line.Args) {
     Command += " " + QuoteArgument (Arg);
   }
   HANDLE In  = OpenInheritable (Dir.Path ("stdin"), false);
@@ -353,7 +357,8 @@ std::string PrepareForUser (const RunDirectory &Dir, uint32_t UserId) {
 
 Outcome RunProgram (const CommandLine &Line, const RunDirectory &Dir) {
   Outcome                  Result;
-  std::string              Program = DIMCFG_PROGRAM;
+  const bool               Simulator = !Line.SimulatorArgs.empty ();
+  std::string              Program   = Simulator ? DIMCFG_SIM_PROGRAM : DIMCFG_PROGRAM;
   std::vector<std::string> Storage;
   std::vector<char *>      Argv;
   std::vector<std::string> EnvStorage;
@@ -379,7 +384,8 @@ Outcome RunProgram (const CommandLine &Line, const RunDirectory &Dir) {
   }
   Envp.push_back (nullptr);
   Storage.push_back (Program);
-  Storage.insert (Storage.end (), Line.Args.begin (), Line.Args.end ());
+  const std::vector<std::string> &Args = Simulator ? Line.SimulatorArgs : Line.Args;
+  Storage.insert (Storage.end (), Args.begin (), Args.end ());
   for (std::string &Arg : Storage) {
     Argv.push_back (Arg.data ());
   }
@@ -480,7 +486,7 @@ std::vector<Outcome> RunSequence (Runner Which, const std::vector<CommandLine> &
     if (Line.BeforeRun) {
       Line.BeforeRun (Dir.Path ("sim"));
     }
-    if (Which == Runner::InProcess) {
+    if (Which == Runner::InProcess && Line.SimulatorArgs.empty ()) {
       Outcomes.push_back (RunInProcess (Line, Dir));
       // The next line reads the platform from its directory, as a new process would.
       sim::Flush ();

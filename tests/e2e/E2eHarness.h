@@ -52,6 +52,9 @@ struct CommandLine {
   // directory, while the recording session's directory is locked: a later
   // line of a sequence may take the platform's state or the session's files away.
   std::function<void (const std::string &SimDirectory)>  BeforeRun;
+  // When set, the line runs the simulator's control program with these
+  // arguments instead of dimcfg (a "reboot" between two command lines).
+  std::vector<std::string>  SimulatorArgs;
 };
 
 struct Outcome {

@@ -1,0 +1,388 @@
+// The goal commands on the simulated platform: the provisioning story from
+// the first App Direct configuration to Memory Mode, through a reboot, a dump
+// and a load on another platform; the views of show -goal; the refusals of
+// create -goal and load -goal with their messages and exit codes.
+//
+// Expected texts follow the default platform: two sockets of six 128 GiB
+// persistent modules (device handles 0x0001 ... 0x1121) beside six 16 GiB DDR
+// modules each, all persistent capacity in one App Direct set per socket at
+// first boot, interleaved 4 KiB by iMC and by channel. MemoryMode=50 gives
+// every module 64 GiB volatile and 64 GiB App Direct (one six-way set per
+// socket, indexes 1 and 2); MemoryMode=100 makes all 1536 GiB volatile, the
+// 192 GiB of DDR its cache. Units are the configuration file's GiB.
+
+#include "E2eHarness.h"
+#include "GoldenLines.h"
+
+#include "common/PrinterTestSupport.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using e2e::AsPrinted;
+using e2e::CommandLine;
+using e2e::CountRequests;
+using e2e::ExitStatus;
+using e2e::ExpectedFile;
+using e2e::Outcome;
+using e2e::Runner;
+
+const std::string kQuestion   = "Do you want to continue? [y/n] ";
+const std::string kPreview    = "The following configuration will be applied:\n";
+const std::string kCreated    = "Created following region configuration goal\n";
+const std::string kLoaded     = "Loaded following pool configuration goal\n";
+const std::string kReboot     = "A reboot is required to process new memory allocation goals.\n";
+const std::string kNoGoals    = "There are no goal configs defined in the system.\n"
+                                "Please use 'show -region' to display currently valid persistent memory regions.\n";
+const std::string kNoGoalsOn  = "There are no goal configs defined on the specified socket.\n"
+                                "Please use 'show -region' to display currently valid persistent memory regions.\n";
+const std::string kPending    = "Create region configuration goal failed: Error 115 - PMem modules on one or more "
+                                "sockets already have a configured goal. Delete this existing goal before creating a "
+                                "new one.\n";
+const std::string kSecurity   = "WARNING: Goal will not be applied unless security is disabled prior to platform "
+                                "firmware (BIOS) provisioning!\n";
+
+const std::vector<std::string> kSocket0 = { "0x0001", "0x0011", "0x0021", "0x0101", "0x0111", "0x0121" };
+const std::vector<std::string> kSocket1 = { "0x1001", "0x1011", "0x1021", "0x1101", "0x1111", "0x1121" };
+
+// PCD writes (the configuration input and the label areas go through them).
+constexpr uint8_t kSetPcdOpcode = 0x07;
+constexpr uint8_t kSetPcdSubOp  = 0x01;
+
+std::string Table (const char *pName) { return ExpectedFile (std::string ("goal/") + pName); }
+
+// Rows of a goal table, kept for the modules of the listed sockets only.
+std::string TableRows (const std::string &Table, const std::string &SocketText) {
+  std::istringstream In (Table);
+  std::string        Line, Out;
+  int                Number = 0;
+  while (std::getline (In, Line)) {
+    if (Number++ < 2 || Line.rfind (" " + SocketText, 0) == 0) {
+      Out += Line + "\n";
+    }
+  }
+  return Out;
+}
+
+// One line per module of a delete -goal status, and the closing line end.
+std::string DeleteLines (const std::vector<std::string> &Ids, const std::string &Result) {
+  std::string Text;
+  for (const std::string &Id : Ids) {
+    Text += "Delete memory allocation goal from PMem module " + Id + ": " + Result + "\n";
+  }
+  return Text + "\n";
+}
+
+CommandLine Line (std::vector<std::string> Args, std::string Input = "", std::string Platform = "") {
+  CommandLine L;
+  L.Args     = std::move (Args);
+  L.Input    = std::move (Input);
+  L.Platform = std::move (Platform);
+  return L;
+}
+
+CommandLine Reboot () {
+  CommandLine L;
+  L.SimulatorArgs = { "reboot" };
+  return L;
+}
+
+std::string ReadBytes (const std::filesystem::path &Path) {
+  std::ifstream      In (Path, std::ios::binary);
+  std::ostringstream Text;
+  Text << In.rdbuf ();
+  return Text.str ();
+}
+
+void ExpectOutcome (const Outcome &Out, const std::string &Text, int Code, Runner Which, const char *pWhat) {
+  EXPECT_EQ (Out.Output, AsPrinted (Text)) << pWhat << "\n" << Out.Errors;
+  EXPECT_EQ (Out.ExitCode, ExitStatus (Which, Code)) << pWhat;
+}
+
+// The whole story, each line a run of the program: the first configuration,
+// a declined and an accepted goal, its removal, a forced one, the reboot
+// that applies it, the dump, and the dump loaded on a fresh platform.
+TEST (GoalStory, ProvisionsRebootsDumpsAndLoads) {
+  const Runner                   Which = Runner::Program;
+  testsupport::TemporaryDirectory Files ("dimcfg-goal-");
+  const std::string               DumpPath = Files.Path ("goal.txt");
+
+  const std::vector<Outcome> First = e2e::RunSequence (Which, {
+    Line ({ "show", "-region" }),
+    Line ({ "show", "-memoryresources" }),
+    Line ({ "create", "-goal", "MemoryMode=50" }, "n\n"),
+    Line ({ "show", "-goal" }),
+    Line ({ "create", "-goal", "MemoryMode=50" }, "y\n"),
+    Line ({ "delete", "-goal" }),
+    Line ({ "create", "-f", "-goal", "MemoryMode=100" }),
+    Reboot (),
+    Line ({ "show", "-goal" }),
+    Line ({ "show", "-region" }),
+    Line ({ "show", "-memoryresources" }),
+    Line ({ "show", "-topology" }),
+    Line ({ "dump", "-destination", DumpPath, "-system", "-config" }),
+  });
+  ASSERT_EQ (First.size (), 13u);
+
+  ExpectOutcome (First[0], ExpectedFile ("views/region.txt"), 0, Which, "show -region before");
+  ExpectOutcome (First[1], ExpectedFile ("views/memoryresources.txt"), 0, Which, "show -memoryresources before");
+  ExpectOutcome (First[2], kPreview + Table ("table-mm50.txt") + kQuestion, 0, Which, "create answered n");
+  EXPECT_EQ (CountRequests (First[2], kSetPcdOpcode, kSetPcdSubOp), 0u) << "a declined goal writes nothing";
+  ExpectOutcome (First[3], kNoGoals, 0, Which, "show -goal after n");
+  ExpectOutcome (First[4], kPreview + Table ("table-mm50.txt") + kQuestion + kCreated + Table ("table-mm50.txt") + kReboot,
+                 0, Which, "create answered y");
+  EXPECT_GT (CountRequests (First[4], kSetPcdOpcode, kSetPcdSubOp), 0u);
+  std::vector<std::string> All = kSocket0;
+  All.insert (All.end (), kSocket1.begin (), kSocket1.end ());
+  ExpectOutcome (First[5], DeleteLines (All, "Success"), 0, Which, "delete -goal");
+  ExpectOutcome (First[6], Table ("table-mm100.txt") + kReboot, 0, Which, "create -f");
+  EXPECT_EQ (First[7].ExitCode, 0) << First[7].Errors;
+
+  ExpectOutcome (First[8], kNoGoals, 0, Which, "show -goal after reboot");
+  ExpectOutcome (First[9], "There are no Regions defined in the system.\n", 0, Which, "show -region after reboot");
+  ExpectOutcome (First[10],
+                 " MemoryType   | DDR         | PMemModule   | Total        \n"
+                 "==========================================================\n"
+                 " Volatile     | 0.000 GiB   | 1536.000 GiB | 1536.000 GiB\n"
+                 " AppDirect    | -           | 0.000 GiB    | 0.000 GiB\n"
+                 " Cache        | 192.000 GiB | -            | 192.000 GiB\n"
+                 " Inaccessible | 0.000 GiB   | 0.000 GiB    | 0.000 GiB\n"
+                 " Physical     | 192.000 GiB | 1536.000 GiB | 1728.000 GiB\n",
+                 0, Which, "show -memoryresources after reboot");
+  ExpectOutcome (First[11], ExpectedFile ("views/topology.txt"), 0, Which, "show -topology after reboot");
+  ExpectOutcome (First[12], "Successfully dumped system configuration to file: " + DumpPath + "\n", 0, Which, "dump");
+  EXPECT_EQ (ReadBytes (DumpPath), ExpectedFile ("goal/dump-mm100.txt"));
+
+  const std::vector<Outcome> Second = e2e::RunSequence (Which, {
+    Line ({ "load", "-source", DumpPath, "-goal" }, "y\n"),
+    Line ({ "delete", "-goal", "-socket", "1" }),
+    Line ({ "show", "-goal" }),
+    Line ({ "delete", "-goal", "-socket", "1" }),
+    Line ({ "show", "-goal", "-socket", "1" }),
+  });
+  ASSERT_EQ (Second.size (), 5u);
+  ExpectOutcome (Second[0],
+                 "Load the configuration goal from '" + DumpPath + "' which will delete existing data and provision "
+                 "the capacity of the PMem modules on the next reboot.\n" + kQuestion + kLoaded +
+                 Table ("table-mm100.txt") + kReboot,
+                 0, Which, "load -goal");
+  ExpectOutcome (Second[1], DeleteLines (kSocket1, "Success"), 0, Which, "delete -goal -socket 1");
+  ExpectOutcome (Second[2], TableRows (Table ("table-mm100.txt"), "0x0000") + kReboot, 0, Which, "socket 0 left");
+  EXPECT_EQ (Second[3].Output,
+             AsPrinted (DeleteLines (kSocket1, "Error 122 - There is no goal configuration on this PMem module.")));
+  ExpectOutcome (Second[4], kNoGoalsOn, 0, Which, "no goal on socket 1");
+}
+
+class GoalViewTest : public ::testing::TestWithParam<Runner> {
+ protected:
+  // A forced MemoryMode=50 goal, then the line.
+  Outcome AfterGoal (std::vector<std::string> Args) {
+    const std::vector<Outcome> Outs = e2e::RunSequence (GetParam (), {
+      Line ({ "create", "-f", "-goal", "MemoryMode=50" }),
+      Line (std::move (Args)),
+    });
+    EXPECT_EQ (Outs.size (), 2u);
+    EXPECT_EQ (Outs[0].Output, AsPrinted (Table ("table-mm50.txt") + kReboot));
+    return Outs.back ();
+  }
+};
+
+TEST_P (GoalViewTest, TableView) {
+  ExpectOutcome (AfterGoal ({ "show", "-goal" }), Table ("table-mm50.txt") + kReboot, 0, GetParam (), "table");
+}
+
+TEST_P (GoalViewTest, DetailedView) {
+  ExpectOutcome (AfterGoal ({ "show", "-a", "-goal" }), Table ("show-goal-all-mm50.txt"), 0, GetParam (), "-a");
+}
+
+TEST_P (GoalViewTest, XmlIsOneDocument) {
+  const Outcome Out = AfterGoal ({ "show", "-o", "nvmxml", "-goal" });
+  ExpectOutcome (Out, Table ("show-goal-mm50.xml"), 0, GetParam (), "nvmxml");
+  EXPECT_TRUE (printertest::IsWellFormedXml (Out.Output));
+}
+
+TEST_P (GoalViewTest, DisplayLists) {
+  std::string OnlyIds;
+  for (const std::vector<std::string> *pIds : { &kSocket0, &kSocket1 }) {
+    for (const std::string &Id : *pIds) {
+      OnlyIds += "---DimmID=" + Id + "---\n";
+    }
+  }
+  ExpectOutcome (AfterGoal ({ "show", "-d", "AppDirectSize", "-goal" }), OnlyIds + kReboot, 0, GetParam (),
+                 "AppDirectSize selects no key");
+  ExpectOutcome (AfterGoal ({ "show", "-d", "AppDirectSize,AppDirect1Size", "-goal" }),
+                 "Syntax Error: Option values AppDirectSize and AppDirect1Size can not be used together.\n", 201,
+                 GetParam (), "both sizes");
+  ExpectOutcome (AfterGoal ({ "show", "-d", "Status,AppDirect2Index", "-goal", "-dimm", "0x1121" }),
+                 "---DimmID=0x1121---\n   AppDirect2Index=N/A\n"
+                 "   Status=New: A reboot is required for the memory allocation goal to be processed by the BIOS.\n" +
+                 kReboot,
+                 0, GetParam (), "one module, two keys");
+}
+
+TEST_P (GoalViewTest, NoGoals) {
+  ExpectOutcome (e2e::Run (GetParam (), Line ({ "show", "-goal" })), kNoGoals, 0, GetParam (), "system");
+  ExpectOutcome (e2e::Run (GetParam (), Line ({ "show", "-goal", "-socket", "0" })), kNoGoalsOn, 0, GetParam (),
+                 "socket");
+}
+
+// create -goal and load -goal in XML are forced, and with show -goal's own
+// context the line still gives one document.
+TEST_P (GoalViewTest, CreateAndLoadInXmlGiveOneDocument) {
+  testsupport::TemporaryDirectory Files ("dimcfg-goal-");
+  const std::string               DumpPath = Files.Path ("goal.txt");
+  {
+    std::ofstream Out (DumpPath, std::ios::binary);
+    Out << ExpectedFile ("goal/dump-mm100.txt");
+  }
+  const Outcome Create = e2e::Run (GetParam (), Line ({ "create", "-o", "nvmxml", "-goal", "MemoryMode=50" }));
+  ExpectOutcome (Create, Table ("show-goal-mm50.xml"), 0, GetParam (), "create nvmxml");
+  EXPECT_TRUE (printertest::IsWellFormedXml (Create.Output));
+
+  const Outcome Load = e2e::Run (GetParam (), Line ({ "load", "-o", "nvmxml", "-source", DumpPath, "-goal" }));
+  EXPECT_EQ (Load.ExitCode, 0) << Load.Errors;
+  EXPECT_EQ (Load.Output.rfind ("<?xml", 0), 0u) << Load.Output;
+  EXPECT_EQ (Load.Output.find ("<?xml", 1), std::string::npos) << Load.Output;
+  EXPECT_TRUE (printertest::IsWellFormedXml (Load.Output));
+}
+
+// The show -goal line that follows carries "-units" and load's "-socket".
+TEST_P (GoalViewTest, UnitsAndSocketsPassOn) {
+  testsupport::TemporaryDirectory Files ("dimcfg-goal-");
+  const std::string               DumpPath = Files.Path ("goal.txt");
+  {
+    std::ofstream Out (DumpPath, std::ios::binary);
+    Out << ExpectedFile ("goal/dump-mm100.txt");
+  }
+  std::string MiB = " SocketID | DimmID | MemorySize     | AppDirect1Size | AppDirect2Size \n"
+                    "======================================================================\n";
+  for (const std::string &Id : kSocket1) {
+    MiB += " 0x0001   | " + Id + " | 131072.000 MiB | 0.000 MiB      | 0.000 MiB\n";
+  }
+  ExpectOutcome (e2e::Run (GetParam (), Line ({ "load", "-f", "-u", "MiB", "-source", DumpPath, "-goal", "-socket",
+                                                "1" })),
+                 kLoaded + MiB + kReboot, 0, GetParam (), "load -u MiB -socket 1");
+
+  std::string GiB = TableRows (Table ("table-mm100.txt"), "0x0000");
+  ExpectOutcome (e2e::Run (GetParam (), Line ({ "create", "-f", "-units", "GiB", "-goal", "-socket", "0",
+                                                "MemoryMode=100" })),
+                 GiB + kReboot, 0, GetParam (), "create -units GiB");
+}
+
+INSTANTIATE_TEST_SUITE_P (Runners, GoalViewTest, ::testing::Values (Runner::InProcess, Runner::Program),
+                          [] (const ::testing::TestParamInfo<Runner> &Info) { return e2e::RunnerName (Info.param); });
+
+// Refusals on a fresh platform: nothing is written to a module.
+class GoalRefusalTest : public e2e::GoldenLineTest {};
+
+TEST_P (GoalRefusalTest, RefusesWithoutWriting) {
+  const Outcome Out = e2e::CheckGoldenLine (std::get<1> (GetParam ()), std::get<0> (GetParam ()));
+  EXPECT_EQ (CountRequests (Out, kSetPcdOpcode, kSetPcdSubOp), 0u);
+}
+
+const std::vector<e2e::GoldenLine> kRefusals = {
+  e2e::TextLine ("SumAbove100", { "create", "-goal", "MemoryMode=60", "Reserved=50" }, "",
+                 "Syntax Error: Properties MemoryMode and Reserved cannot sum greater than 100%%\n", 201),
+  e2e::TextLine ("MemoryModeAbove100", { "create", "-goal", "MemoryMode=101" }, "",
+                 "Syntax Error: Incorrect value for property MemoryMode.\n", 201),
+  e2e::TextLine ("ReservedNotANumber", { "create", "-goal", "Reserved=half" }, "",
+                 "Syntax Error: Incorrect value for property Reserved.\n", 201),
+  e2e::TextLine ("UnknownPersistentType", { "create", "-goal", "PersistentMemoryType=Block" }, "",
+                 "Syntax Error: Incorrect value for property PersistentMemoryType.\n", 201),
+  e2e::TextLine ("LabelVersionOnePart", { "create", "-goal", "NamespaceLabelVersion=1" }, "",
+                 "Error: Internal function error.\n", 1),
+  e2e::TextLine ("LabelVersion13", { "create", "-goal", "NamespaceLabelVersion=1.3" }, "",
+                 "Syntax Error: Incorrect value for property NamespaceLabelVersion.\n", 201),
+  e2e::TextLine ("BadSocket", { "create", "-goal", "-socket", "x", "MemoryMode=50" }, "",
+                 "Syntax Error: Incorrect value for target -socket.\n", 201),
+  // Modules whose SKU has no Memory Mode.
+  e2e::TextLine ("MemoryModeNotInSku", { "create", "-f", "-goal", "MemoryMode=50" }, "pmem.sku = 0x4\n",
+                 "Create region configuration goal on PMem module 0x0001: Error 16 - Config not supported by "
+                 "current SKU\n\n", 1),
+  e2e::TextLine ("LoadWithoutSource", { "load", "-f", "-goal" }, "", "", 201),
+  e2e::TextLine ("DumpWithoutDestination", { "dump", "-system", "-config" }, "", "Error: Wrong file path.\n", 201),
+};
+
+INSTANTIATE_TEST_SUITE_P (Lines, GoalRefusalTest,
+                          ::testing::Combine (::testing::ValuesIn (kRefusals),
+                                              ::testing::Values (Runner::InProcess, Runner::Program)),
+                          e2e::GoldenLineName);
+
+class GoalQuestionTest : public ::testing::TestWithParam<Runner> {};
+
+// A goal on top of a pending one is refused, forced or not.
+TEST_P (GoalQuestionTest, PendingGoal) {
+  const std::vector<Outcome> Outs = e2e::RunSequence (GetParam (), {
+    Line ({ "create", "-f", "-goal", "-socket", "0", "MemoryMode=50" }),
+    Line ({ "create", "-f", "-goal", "MemoryMode=20" }),
+    Line ({ "create", "-goal", "MemoryMode=20" }, "y\n"),
+  });
+  ASSERT_EQ (Outs.size (), 3u);
+  ExpectOutcome (Outs[0], TableRows (Table ("table-mm50.txt"), "0x0000") + kReboot, 0, GetParam (), "socket 0");
+  ExpectOutcome (Outs[1], kPending, 1, GetParam (), "forced");
+  ExpectOutcome (Outs[2], kPending, 1, GetParam (), "previewed");
+  EXPECT_EQ (CountRequests (Outs[1], kSetPcdOpcode, kSetPcdSubOp), 0u);
+}
+
+// 50 % of one 3 GiB module cannot be had: the preview shows the 2 GiB the
+// platform can give, with the NM:FM warning and the adjustment note.
+TEST_P (GoalQuestionTest, AdjustedGoalDeclined) {
+  const Outcome Out = e2e::Run (GetParam (),
+                                Line ({ "create", "-goal", "MemoryMode=50" }, "n\n",
+                                      "sockets = 1\ncontrollers = 1\nchannels = 1\npmem.capacity = 3G\n"
+                                      "ddr.capacity = 1G\n"));
+  ExpectOutcome (Out,
+                 kPreview +
+                 " SocketID | DimmID | MemorySize | AppDirect1Size | AppDirect2Size \n"
+                 "==================================================================\n"
+                 " 0x0000   | 0x0001 | 2.000 GiB  | 1.000 GiB      | 0.000 GiB\n"
+                 "WARNING! The requested memory mode size is below the recommended NM:FM limit of 1:3.6\n"
+                 "\nThe requested goal was adjusted more than 10% to find a valid configuration.\n" + kQuestion,
+                 0, GetParam (), "adjusted");
+  EXPECT_EQ (CountRequests (Out, kSetPcdOpcode, kSetPcdSubOp), 0u);
+}
+
+// A named module with security enabled and unlocked draws the warning
+// before the question; an answer that is neither y nor n is refused.
+TEST_P (GoalQuestionTest, SecurityWarningAndBadAnswer) {
+  std::string Rows = " SocketID | DimmID | MemorySize | AppDirect1Size | AppDirect2Size \n"
+                     "==================================================================\n";
+  for (const std::string &Id : kSocket0) {
+    Rows += " 0x0000   | " + Id + " | 0.000 GiB  | 128.000 GiB    | 0.000 GiB\n";
+  }
+  const Outcome Out = e2e::Run (GetParam (),
+                                Line ({ "create", "-goal", "-socket", "0" }, "maybe\n",
+                                      "slot 0.0.1.2.1 = pmem security=0x2\n"));
+  ExpectOutcome (Out, kPreview + Rows + kSecurity + kQuestion + "Error: Invalid data input.\n", 201, GetParam (),
+                 "security");
+  EXPECT_EQ (CountRequests (Out, kSetPcdOpcode, kSetPcdSubOp), 0u);
+}
+
+// An empty goal file and one over 1 MiB are both "Invalid file.".
+TEST_P (GoalQuestionTest, UnusableGoalFiles) {
+  testsupport::TemporaryDirectory Files ("dimcfg-goal-");
+  { std::ofstream Empty (Files.Path ("empty.txt"), std::ios::binary); }
+  {
+    std::ofstream Large (Files.Path ("large.txt"), std::ios::binary);
+    Large << std::string (2 * 1024 * 1024, '#');
+  }
+  for (const char *pName : { "empty.txt", "large.txt" }) {
+    const Outcome Out = e2e::Run (GetParam (), Line ({ "load", "-f", "-source", Files.Path (pName), "-goal" }));
+    ExpectOutcome (Out, "Load Goal failed: Error 141 - Invalid file.\n", 1, GetParam (), pName);
+    EXPECT_EQ (CountRequests (Out, kSetPcdOpcode, kSetPcdSubOp), 0u) << pName;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P (Runners, GoalQuestionTest, ::testing::Values (Runner::InProcess, Runner::Program),
+                          [] (const ::testing::TestParamInfo<Runner> &Info) { return e2e::RunnerName (Info.param); });
+
+}  // namespace
