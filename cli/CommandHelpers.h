@@ -114,6 +114,21 @@ ProcessCommandPrinter (
   );
 
 /**
+  Queues the modules' outcomes of a command status (PrinterSetCommandStatus)
+  to be printed with the command's end, in every output form: the context is
+  marked buffered first, else an XML form would drop them. A failure is only
+  logged ("Failed to buffer a command status object! (0x%x)").
+**/
+VOID
+QueueCommandStatus (
+  IN COMMAND         *pCmd,
+  IN EFI_STATUS      Status,
+  IN const CHAR16    *pStatusText,
+  IN const CHAR16    *pPreposition,
+  IN COMMAND_STATUS  *pCommandStatus
+  );
+
+/**
   Sets a key of a data set to a copy of a text; a failure is only written
   to the error log ("Failed to Set Key (%ls) Val (%ls) ReturnCode (0x%x)"),
   as the show commands want for a key whose value could be made.

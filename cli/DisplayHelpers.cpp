@@ -260,6 +260,24 @@ ResetOperationProgress (
 }
 
 VOID
+QueueCommandStatus (
+  IN COMMAND         *pCmd,
+  IN EFI_STATUS      Status,
+  IN const CHAR16    *pStatusText,
+  IN const CHAR16    *pPreposition,
+  IN COMMAND_STATUS  *pCommandStatus
+  )
+{
+  if (pCmd->pPrintCtx != NULL) {
+    pCmd->pPrintCtx->FormatTypeFlags |= PRINTER_BUFFERED;
+  }
+
+  if (EFI_ERROR (PrinterSetCommandStatus (pCmd->pPrintCtx, Status, pStatusText, pPreposition, pCommandStatus))) {
+    NVDIMM_CRIT ("Failed to buffer a command status object! (0x%x)", Status);
+  }
+}
+
+VOID
 SetKeyTextOrLog (
   IN DATA_SET      *pDataSet,
   IN const CHAR16  *pKey,

@@ -458,26 +458,6 @@ ReadInjection (
   return EFI_SUCCESS;
 }
 
-/// Queues the modules' outcomes to be printed with the command's end, in
-/// every output form.
-static VOID
-QueueCommandStatus (
-  IN COMMAND         *pCmd,
-  IN EFI_STATUS      Status,
-  IN const CHAR16    *pStatusText,
-  IN const CHAR16    *pPreposition,
-  IN COMMAND_STATUS  *pCommandStatus
-  )
-{
-  if (pCmd->pPrintCtx != NULL) {
-    pCmd->pPrintCtx->FormatTypeFlags |= PRINTER_BUFFERED;
-  }
-
-  if (EFI_ERROR (PrinterSetCommandStatus (pCmd->pPrintCtx, Status, pStatusText, pPreposition, pCommandStatus))) {
-    NVDIMM_CRIT ("Failed to buffer a command status object! (0x%x)", Status);
-  }
-}
-
 EFI_STATUS
 SetDimm (
   IN COMMAND  *pCmd

@@ -314,7 +314,7 @@ SetSensor (
   }
 
   Status = NvmStatusToEfiStatus (pCommandStatus->GeneralStatus);
-  PrinterSetCommandStatus (pCmd->pPrintCtx, Status, pSensor->pStatusPrefix, u" on", pCommandStatus);
+  QueueCommandStatus (pCmd, Status, pSensor->pStatusPrefix, u" on", pCommandStatus);
 
 Finish:
   ProcessCommandPrinter (pCmd->pPrintCtx);

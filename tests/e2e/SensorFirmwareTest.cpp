@@ -131,6 +131,11 @@ std::vector<LineCase> Cases () {
           "     set -sensor (List of Sensors) [-dimm [DimmIDs]] \n\n"
           "     set -preferences  \n\n\n", 201),
     // "-sensor" needs its value for set.
+    // The modules' outcomes are kept in the XML form too.
+    Text ("SetSensorNvmxml", { "set", "-f", "-o", "nvmxml", "-sensor", "MediaTemperature", "-dimm", "0x0001", "AlarmThreshold=70" },
+          "<?xml version=\"1.0\"?>\n<Results>\n<Result>\n"
+          "Modify media temperature settings on PMem module 0x0001: Success\n\n"
+          "</Result>\n</Results>\n", 0),
     Text ("SetSensorWithoutValue", { "set", "-f", "-sensor", "AlarmThreshold=70" }, kSetSensorHelp, 201),
 
     // show -dimm -firmware.
