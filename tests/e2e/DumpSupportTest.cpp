@@ -19,6 +19,7 @@ namespace {
 using e2e::AsPrinted;
 using e2e::CommandLine;
 using e2e::ExitStatus;
+using e2e::InLineFeeds;
 using e2e::Outcome;
 using e2e::Runner;
 
@@ -49,7 +50,7 @@ std::string ReadFile (const std::filesystem::path &Path) {
   std::ifstream      In (Path, std::ios::binary);
   std::ostringstream Text;
   Text << In.rdbuf ();
-  return Text.str ();
+  return InLineFeeds (Text.str ());
 }
 
 // The frames of a snapshot in order: each line with the text up to the next
@@ -99,9 +100,6 @@ protected:
 };
 
 TEST_P (DumpSupportTest, WritesEveryLineFramedInOrderWithItsOwnOutput) {
-#ifdef _WIN32
-  GTEST_SKIP () << "the file is compared in Linux line ends";
-#endif
   const std::vector<std::string> Standalone = {
     "show -memoryresources", "show -a -system -capabilities", "show -a -topology", "show -system",
     "show -a -dimm 0x0001",  "show -a -sensor -dimm 0x0001",  "show -pcd -dimm 0x0001",
@@ -116,7 +114,7 @@ TEST_P (DumpSupportTest, WritesEveryLineFramedInOrderWithItsOwnOutput) {
   }
   std::vector<Outcome> Out = e2e::RunSequence (GetParam (), Lines);
 
-  EXPECT_EQ (Out[0].Output, "Dump support data successfully written to " + SnapshotPath ().string () + ".\n")
+  EXPECT_EQ (Out[0].Output, AsPrinted ("Dump support data successfully written to " + SnapshotPath ().string () + ".\n"))
     << Out[0].Errors;
   EXPECT_EQ (Out[0].ExitCode, 0);
 
@@ -154,15 +152,12 @@ TEST_P (DumpSupportTest, WritesEveryLineFramedInOrderWithItsOwnOutput) {
   // Lines that reach no command leave only their frame.
   EXPECT_EQ (Body (""), "");
   for (size_t Index = 0; Index < Standalone.size (); Index++) {
-    EXPECT_EQ (Body (Standalone[Index]), Out[Index + 1].Output) << Standalone[Index];
+    EXPECT_EQ (Body (Standalone[Index]), InLineFeeds (Out[Index + 1].Output)) << Standalone[Index];
     EXPECT_FALSE (Out[Index + 1].Output.empty ()) << Standalone[Index];
   }
 }
 
 TEST_P (DumpSupportTest, DictionaryAndLongDestinationReachTheDebugLine) {
-#ifdef _WIN32
-  GTEST_SKIP () << "the file is compared in Linux line ends";
-#endif
   // Longer than a line of a fixed 100-character table.
   const std::filesystem::path Deep = mOut.Root () / std::string (120, 'd');
   std::filesystem::create_directories (Deep);

@@ -11,6 +11,7 @@
 #include <sim/Platform.h>
 #include <sim/Sim.h>
 
+#include "E2eHarness.h"
 #include "SessionLock.h"
 #include "support/TestEnvironment.h"
 
@@ -102,8 +103,9 @@ TEST_F (DumpSupportTokensTest, DestinationWithBlanksIsKeptWhole) {
   // The dictionary's whole name reaches the debug dump, which looks for it.
   const std::string Want = "/*\n* dump -destination " + Destination + " -dict my dict.txt -debug -dimm 0x0001\n*/\n"
                            "The passed dictionary file doesn't exist\n";
-  ASSERT_GE (Text.str ().size (), Want.size ());
-  EXPECT_EQ (Text.str ().substr (Text.str ().size () - Want.size ()), Want);
+  const std::string Written = e2e::InLineFeeds (Text.str ());
+  ASSERT_GE (Written.size (), Want.size ());
+  EXPECT_EQ (Written.substr (Written.size () - Want.size ()), Want);
 }
 
 }  // namespace
