@@ -2,6 +2,7 @@
 // software-inventory exports.
 
 #include "ExportFixture.h"
+#include "support/TextSupport.h"
 
 #include <shim/DebugLog.h>
 #include <shim/ShellParameters.h>
@@ -41,7 +42,7 @@ protected:
     std::ifstream      In (Path, std::ios::binary);
     std::ostringstream Text;
     Text << In.rdbuf ();
-    return Text.str ();
+    return testsupport::InLineFeeds (Text.str ());
   }
 };
 

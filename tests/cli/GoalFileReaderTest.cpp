@@ -26,7 +26,7 @@ protected:
 
 TEST_F (GoalFileReaderTest, ReadsTheWholeFileAsOneTerminatedText)
 {
-  const std::string  Text = "#header\r\n0,1,128,64,64,0,1,0,0,0\r\n";
+  const std::string  Text = "#header\n0,1,128,64,64,0,1,0,0,0\n";
   CHAR8              *pText = NULL;
 
   ScratchDirectory::Write ("goal.txt", Text);

@@ -290,9 +290,11 @@ TEST_F (ConfigProtocolTest, EveryServedSlotReachesItsOperation) {
         const std::string Path = (std::filesystem::temp_directory_path () / "dump-goal-slot.csv").string ();
         const std::u16string Wide (Path.begin (), Path.end ());
         EFI_STATUS Status = pThis->DumpGoalConfig (pThis, Wide.c_str (), nullptr, Fresh.get ());
-        std::ifstream File (Path, std::ios::binary);
         std::string Line;
-        std::getline (File, Line);
+        {
+          std::ifstream File (Path, std::ios::binary);
+          std::getline (File, Line);
+        }
         std::filesystem::remove (Path);
         return Answer{ Status, Line.substr (0, 20) };
       }, { EFI_SUCCESS, "#SocketID,DimmHandle" } },

@@ -16,6 +16,8 @@
 
 #include <sim/Sim.h>
 
+#include "support/TextSupport.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -82,9 +84,8 @@ int ExitStatus (Runner Which, int LibraryCode);
 // in text mode and every line feed leaves as CR LF.
 std::string AsPrinted (const std::string &Text);
 
-// The reverse: a text the system wrote, its CR LF line ends made LF (files
-// written in text mode on Windows), to compare with a text typed in LF.
-std::string InLineFeeds (const std::string &Text);
+// The reverse: a text the system wrote, its CR LF line ends made LF.
+using testsupport::InLineFeeds;
 
 // A file of tests/e2e/expected, as bytes; fails the test when it is missing.
 std::string ExpectedFile (const std::string &Name);

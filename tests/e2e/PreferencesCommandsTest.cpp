@@ -6,6 +6,8 @@
 #include "GoldenLines.h"
 #include "support/TestEnvironment.h"
 
+#include "support/TextSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -107,7 +109,7 @@ protected:
     std::ifstream      In (IniPath (), std::ios::binary);
     std::ostringstream Text;
     Text << In.rdbuf ();
-    return Text.str ();
+    return testsupport::InLineFeeds (Text.str ());
   }
 
   std::vector<Outcome> RunLines (std::vector<std::vector<std::string> > ArgLists, const std::string &Platform = "") {

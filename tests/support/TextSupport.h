@@ -16,6 +16,24 @@
 
 namespace testsupport {
 
+// A text the system wrote with its CR LF line ends made LF (Windows writes
+// files and the console in text mode), to compare with a text typed in LF.
+inline std::string
+InLineFeeds (
+  const std::string  &Text
+  )
+{
+  std::string  Result;
+
+  for (size_t Index = 0; Index < Text.size (); Index++) {
+    if (!((Text[Index] == '\r') && (Index + 1 < Text.size ()) && (Text[Index + 1] == '\n'))) {
+      Result.push_back (Text[Index]);
+    }
+  }
+
+  return Result;
+}
+
 // At most Capacity characters of a text, each below 0x100 as one byte (the
 // way the console writes them), any other as "\uXXXX" so that nothing is
 // lost silently. NULL reads "<null>", so that it differs from an empty text.
