@@ -822,7 +822,8 @@ GetSystemTopologyFromSmbios (
     } else {
       pDimm = (gNvmDimmData == NULL) ? NULL : GetDimmByPid (Current.Hdr->Handle, &gNvmDimmData->PMEMDev.Dimms);
       if (pDimm == NULL) {
-        NVDIMM_WARN ("Dimm ID: 0x%04x not found!", Current.Hdr->Handle);
+        // The formatter binds its arguments by reference: never a packed field.
+        NVDIMM_WARN ("Dimm ID: 0x%04x not found!", pRecord->PhysicalId);
         ZeroBytes (pRecord, sizeof (*pRecord));
         return StringStatus;
       }

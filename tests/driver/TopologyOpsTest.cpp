@@ -132,6 +132,34 @@ protected:
     sim::PlatformChanged ();
   }
 
+  // The topology of the platform's SMBIOS table, published from a file, with a
+  // non-volatile memory device that is no module of the NFIT before its end;
+  // with OddHandle that device's handle lies at an odd address.
+  Topology TopologyWithForeignDevice (bool OddHandle) {
+    UseDescription ("pcat = 2\npmtt = none\n");
+    SmbiosBlob Blob = SmbiosBlob::Published ();
+    drivertest::SmbiosStructure Foreign = Blob.MemoryDevice (SimPlatform ().Modules.back ().PhysicalId);
+    Foreign.Formatted[2] = 0x77;
+    Foreign.Formatted[3] = 0x07;
+    size_t HandleAt = 2;
+    for (const drivertest::SmbiosStructure &S : Blob.Structures) {
+      if (S.Type () != 127) {
+        HandleAt += S.Formatted.size () + 1 + (S.Strings.empty () ? 1 : 0);
+        for (const std::string &Text : S.Strings) {
+          HandleAt += Text.size () + 1;
+        }
+      }
+    }
+    if (OddHandle && HandleAt % 2 == 0) {
+      // Seven bytes: an OEM structure of five with no strings.
+      Blob.InsertBeforeEnd (drivertest::SmbiosStructure{ { 0x80, 5, 0x66, 0x06, 0 }, {} });
+    }
+    Blob.InsertBeforeEnd (Foreign);
+    PublishFromFile (sim::TableKind::Smbios, Blob.Bytes ());
+    EXPECT_EQ (Start (), EFI_SUCCESS);
+    return GetTopology ();
+  }
+
   static const sim::DdrModule *SimDdr (uint16_t PhysicalId) {
     for (const sim::DdrModule &D : SimPlatform ().Ddr) {
       if (D.PhysicalId == PhysicalId) {
@@ -323,22 +351,22 @@ INSTANTIATE_TEST_SUITE_P (
   [] (const ::testing::TestParamInfo<FallbackCase> &Info) { return std::string (Info.param.Name); });
 
 TEST_F (TopologyOpsTest, SmbiosTableFromFileWithAForeignPersistentDevice) {
-  UseDescription ("pcat = 2\npmtt = none\n");
-  SmbiosBlob Blob = SmbiosBlob::Published ();
   // A non-volatile memory device that is no module of the NFIT ends the list.
-  drivertest::SmbiosStructure Foreign = Blob.MemoryDevice (SimPlatform ().Modules.back ().PhysicalId);
-  Foreign.Formatted[2] = 0x77;
-  Foreign.Formatted[3] = 0x07;
-  Blob.InsertBeforeEnd (Foreign);
-  PublishFromFile (sim::TableKind::Smbios, Blob.Bytes ());
-  ASSERT_EQ (Start (), EFI_SUCCESS);
-
-  const Topology T = GetTopology ();
+  const Topology T = TopologyWithForeignDevice (false);
   EXPECT_EQ (T.Status, EFI_SUCCESS);
   // Every device before the foreign one, unsorted.
   const sim::Platform &P = SimPlatform ();
   ASSERT_EQ (T.Records.size (), P.Modules.size () + P.Ddr.size ());
   EXPECT_EQ (T.Records.front ().PhysicalId, P.Modules.front ().PhysicalId);
+}
+
+// A structure may start at any byte: its handle is read, logged and looked
+// up from an odd address like any other.
+TEST_F (TopologyOpsTest, ForeignDeviceAtAnOddAddress) {
+  const Topology T = TopologyWithForeignDevice (true);
+  EXPECT_EQ (T.Status, EFI_SUCCESS);
+  const sim::Platform &P = SimPlatform ();
+  EXPECT_EQ (T.Records.size (), P.Modules.size () + P.Ddr.size ());
 }
 
 TEST_F (TopologyOpsTest, NullArgumentsAreADeviceError) {
