@@ -512,6 +512,18 @@ int ExitStatus (Runner Which, int LibraryCode) {
 #endif
 }
 
+// The system's headers (TextSupport.h has one) do not mix with the Windows
+// ones this file needs, so the harness keeps its own copy.
+std::string InLineFeeds (const std::string &Text) {
+  std::string Result;
+  for (size_t Index = 0; Index < Text.size (); Index++) {
+    if (!(Text[Index] == '\r' && Index + 1 < Text.size () && Text[Index + 1] == '\n')) {
+      Result.push_back (Text[Index]);
+    }
+  }
+  return Result;
+}
+
 std::string AsPrinted (const std::string &Text) {
 #ifdef _WIN32
   std::string Result;

@@ -16,8 +16,6 @@
 
 #include <sim/Sim.h>
 
-#include "support/TextSupport.h"
-
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -85,7 +83,7 @@ int ExitStatus (Runner Which, int LibraryCode);
 std::string AsPrinted (const std::string &Text);
 
 // The reverse: a text the system wrote, its CR LF line ends made LF.
-using testsupport::InLineFeeds;
+std::string InLineFeeds (const std::string &Text);
 
 // A file of tests/e2e/expected, as bytes; fails the test when it is missing.
 std::string ExpectedFile (const std::string &Name);
