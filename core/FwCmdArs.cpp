@@ -71,7 +71,7 @@ FwCmdGetARS (
     *pDimmARSStatus = ClassifyArsState ((const PT_OUTPUT_PAYLOAD_ADDRESS_RANGE_SCRUB *)pFwCmd->OutputPayload);
   }
 
-  ReleasePool (pFwCmd);
+  FreeFwCmd (pFwCmd);
   return ReturnCode;
 }
 
@@ -106,6 +106,6 @@ FwCmdDisableARS (
   NVDIMM_DBG ("Finished polling long op, return val = %x", ReturnCode);
 
 Finish:
-  ReleasePool (pFwCmd);
+  FreeFwCmd (pFwCmd);
   return ReturnCode;
 }

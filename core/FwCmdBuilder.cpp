@@ -18,7 +18,7 @@ NewFwCmd (
 {
   FW_CMD  *pFwCmd;
 
-  pFwCmd = (FW_CMD *)AllocateZeroPool (sizeof (FW_CMD));
+  pFwCmd = AllocateFwCmd ();
   if (pFwCmd == NULL) {
     return NULL;
   }

@@ -61,7 +61,7 @@ FwCmdGetErrorLog (
   }
 
 Finish:
-  ReleasePool (pFwCmd);
+  FreeFwCmd (pFwCmd);
   return ReturnCode;
 }
 

@@ -59,7 +59,7 @@ FwCmdGetAlarmThresholds (
   }
   *ppPayloadAlarmThresholds = (UINT8 *)AllocateZeroPool (FW_CMD_SMALL_PAYLOAD_SIZE);
   if (*ppPayloadAlarmThresholds == NULL) {
-    ReleasePool (pFwCmd);
+    FreeFwCmd (pFwCmd);
     return EFI_OUT_OF_RESOURCES;
   }
 
@@ -131,7 +131,7 @@ FwCmdGetLongOperationStatus (
     CopyMem_S (pLongOpStatus, FW_CMD_SMALL_PAYLOAD_SIZE, pFwCmd->OutputPayload, FW_CMD_SMALL_PAYLOAD_SIZE);
   }
 
-  ReleasePool (pFwCmd);
+  FreeFwCmd (pFwCmd);
   return ReturnCode;
 }
 
@@ -164,7 +164,7 @@ FwCmdGetMemoryInfoPage (
   }
   *ppPayloadMemoryInfoPage = AllocateZeroPool (PageSize);
   if (*ppPayloadMemoryInfoPage == NULL) {
-    ReleasePool (pFwCmd);
+    FreeFwCmd (pFwCmd);
     return EFI_OUT_OF_RESOURCES;
   }
 
@@ -211,6 +211,6 @@ FwCmdInjectError (
     ReturnCode = ConvertFwCmdFailure (pFwCmd, ReturnCode);
   }
 
-  ReleasePool (pFwCmd);
+  FreeFwCmd (pFwCmd);
   return ReturnCode;
 }

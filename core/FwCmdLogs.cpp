@@ -137,7 +137,7 @@ Finish:
     ReleasePool (*ppLogEntry);
     *ppLogEntry = NULL;
   }
-  ReleasePool (pFwCmd);
+  FreeFwCmd (pFwCmd);
   return ReturnCode;
 }
 
@@ -290,6 +290,6 @@ FwCmdGetFwDebugLog (
   *pDebugLogBufferSize = Copied;
 
 Finish:
-  ReleasePool (pFwCmd);
+  FreeFwCmd (pFwCmd);
   return ReturnCode;
 }

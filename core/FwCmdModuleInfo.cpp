@@ -33,7 +33,7 @@ FwCmdDeviceCharacteristics (
   }
   *ppPayload = (UINT8 *)AllocateZeroPool (FW_CMD_FIS_VERSION_RECORD_SIZE);
   if (*ppPayload == NULL) {
-    ReleasePool (pFwCmd);
+    FreeFwCmd (pFwCmd);
     return EFI_OUT_OF_RESOURCES;
   }
 
@@ -75,7 +75,7 @@ FwCmdGetDimmPartitionInfo (
     CopyMem_S (pPartitionInfo, FW_CMD_SMALL_PAYLOAD_SIZE, pFwCmd->OutputPayload, FW_CMD_SMALL_PAYLOAD_SIZE);
   }
 
-  ReleasePool (pFwCmd);
+  FreeFwCmd (pFwCmd);
   return ReturnCode;
 }
 
@@ -105,7 +105,7 @@ FwCmdGetDdrtIoInitInfo (
     CopyMem_S (pDdrtIoInitInfo, FW_CMD_SMALL_PAYLOAD_SIZE, pFwCmd->OutputPayload, FW_CMD_SMALL_PAYLOAD_SIZE);
   }
 
-  ReleasePool (pFwCmd);
+  FreeFwCmd (pFwCmd);
   return ReturnCode;
 }
 
@@ -135,7 +135,7 @@ FwCmdGetLatchSystemShutdownStateInfo (
     CopyMem_S (pLatchInfo, FW_CMD_SMALL_PAYLOAD_SIZE, pFwCmd->OutputPayload, FW_CMD_SMALL_PAYLOAD_SIZE);
   }
 
-  ReleasePool (pFwCmd);
+  FreeFwCmd (pFwCmd);
   return ReturnCode;
 }
 
@@ -168,7 +168,7 @@ FwCmdGetExtendedAdrInfo (
     CopyMem_S (pExtendedAdrInfo, FW_CMD_SMALL_PAYLOAD_SIZE, pFwCmd->OutputPayload, FW_CMD_SMALL_PAYLOAD_SIZE);
   }
 
-  ReleasePool (pFwCmd);
+  FreeFwCmd (pFwCmd);
   return ReturnCode;
 }
 

@@ -31,7 +31,7 @@ FwCmdGetPowerManagementPolicy (
   }
   *ppPayloadPowerManagementPolicy = (UINT8 *)AllocateZeroPool (FW_CMD_FIS_VERSION_RECORD_SIZE);
   if (*ppPayloadPowerManagementPolicy == NULL) {
-    ReleasePool (pFwCmd);
+    FreeFwCmd (pFwCmd);
     return EFI_OUT_OF_RESOURCES;
   }
 
@@ -105,7 +105,7 @@ FwCmdGetOptionalConfigurationDataPolicy (
     CopyMem_S (pOptionalDataPolicy + 2, FW_CMD_SMALL_PAYLOAD_SIZE, pFwCmd->OutputPayload, FW_CMD_SMALL_PAYLOAD_SIZE);
   }
 
-  ReleasePool (pFwCmd);
+  FreeFwCmd (pFwCmd);
   return ReturnCode;
 }
 
@@ -137,7 +137,7 @@ FwCmdSetOptionalConfigurationDataPolicy (
     ReturnCode = ConvertFwCmdFailure (pFwCmd, ReturnCode);
   }
 
-  ReleasePool (pFwCmd);
+  FreeFwCmd (pFwCmd);
   return ReturnCode;
 }
 
@@ -168,6 +168,6 @@ FwCmdGetViralPolicy (
     CopyMem_S (pViralPolicyPayload, FW_CMD_SMALL_PAYLOAD_SIZE, pFwCmd->OutputPayload, FW_CMD_SMALL_PAYLOAD_SIZE);
   }
 
-  ReleasePool (pFwCmd);
+  FreeFwCmd (pFwCmd);
   return ReturnCode;
 }

@@ -2,8 +2,9 @@
   The firmware command record: one mailbox command with its payloads on its
   way to a module and back, and the answer's status bytes.
 
-  Builders allocate one zeroed record per command; the pass-through moves it
-  down to the operating system and fills in the answer.
+  Builders take one zeroed record per command (core/FwCmdPool.h); the
+  pass-through moves it down to the operating system and fills in the
+  answer.
 **/
 
 #ifndef CORE_FW_CMD_RECORD_H_

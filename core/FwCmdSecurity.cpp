@@ -115,6 +115,6 @@ FwCmdGetCommandAccessPolicy (
     *pRestriction = pFwCmd->OutputPayload[0];
   }
 
-  ReleasePool (pFwCmd);
+  FreeFwCmd (pFwCmd);
   return ReturnCode;
 }

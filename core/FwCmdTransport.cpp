@@ -134,7 +134,10 @@ PassThru (
     pCmd->SubOpcode        = SubopExtVendorSpecific;
   }
 
+  // Before and after: the answer of a replayed session sets the output size.
+  NoteFwCmdLargeSizes (pCmd);
   ReturnCode = DefaultPassThru (pDimm, pCmd, PT_TIMEOUT_INTERVAL);
+  NoteFwCmdLargeSizes (pCmd);
 
   if (Method == FisMethodSmbus) {
     pCmd->Opcode    = pCmd->InputPayload[0];
@@ -251,7 +254,7 @@ SendFwCmd (
                AnswerSize < sizeof (pFwCmd->OutputPayload) ? AnswerSize : sizeof (pFwCmd->OutputPayload));
   }
 
-  ReleasePool (pFwCmd);
+  FreeFwCmd (pFwCmd);
   return ReturnCode;
 }
 
@@ -272,7 +275,7 @@ FwCmdSmallPayload (
     NVDIMM_ERR_NULL_ARG ("pDimm");
     return EFI_INVALID_PARAMETER;
   }
-  pFwCmd = (FW_CMD *)AllocateZeroPool (sizeof (*pFwCmd));
+  pFwCmd = AllocateFwCmd ();
   if (pFwCmd == NULL) {
     NVDIMM_ERR ("Failed to allocate memory to %s", "pFwCmd");
     return EFI_OUT_OF_RESOURCES;

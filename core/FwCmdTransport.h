@@ -15,6 +15,7 @@
 
 #include <Base.h>
 #include <core/FwCmdRecord.h>
+#include <core/FwCmdPool.h>
 
 typedef struct _DIMM DIMM;
 
@@ -229,7 +230,7 @@ ConvertFwCmdFailure (
   answer. The record is released in either case.
 
   @param[in]  pDimm          The module.
-  @param[in]  pFwCmd         The filled record, from pool; released here.
+  @param[in]  pFwCmd         The filled record, from pool; released here (FreeFwCmd).
   @param[in]  pCommandName   The command as the failure line names it, or
                              NULL for no line.
   @param[in]  WarnOnFailure  TRUE: the line is a warning with the FIS

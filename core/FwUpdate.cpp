@@ -174,6 +174,6 @@ Finish:
   if (pCommandStatus != NULL && pDimm != NULL) {
     ClearNvmStatus (GetObjectStatus (pCommandStatus, pDimm->DeviceHandle), NVM_OPERATION_IN_PROGRESS);
   }
-  ReleasePool (pFwCmd);
+  FreeFwCmd (pFwCmd);
   return ReturnCode;
 }

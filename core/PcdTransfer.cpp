@@ -142,7 +142,7 @@ FwCmdGetPlatformConfigDataSize (
     *pPcdSize = PcdSize;
   }
 
-  ReleasePool (pFwCmd);
+  FreeFwCmd (pFwCmd);
   return ReturnCode;
 }
 
@@ -182,7 +182,7 @@ FwCmdGetPcdLargePayload (
     CopyBytes (*ppPcd, pFwCmd->OutputLargePayload, PCD_PARTITION_SIZE);
   }
 
-  ReleasePool (pFwCmd);
+  FreeFwCmd (pFwCmd);
   return ReturnCode;
 }
 
@@ -227,7 +227,7 @@ FwCmdGetPcdSmallPayload (
     CopyBytes (pBuffer, pFwCmd->OutputPayload, Size);
   }
 
-  ReleasePool (pFwCmd);
+  FreeFwCmd (pFwCmd);
   return ReturnCode;
 }
 
@@ -294,7 +294,7 @@ ReadLsaPartition (
   }
 
 Finish:
-  ReleasePool (pFwCmd);
+  FreeFwCmd (pFwCmd);
   return ReturnCode;
 }
 
@@ -423,7 +423,7 @@ FwGetPCDFromOffsetSmallPayload (
     CopyBytes (*ppRawData + Current, pFwCmd->OutputPayload, Length);
   }
 
-  ReleasePool (pFwCmd);
+  FreeFwCmd (pFwCmd);
   return ReturnCode;
 }
 
@@ -594,7 +594,7 @@ Finish:
     DropPartitionCache (pDimm, PartitionId);
   }
   ReleasePool (pOEMPartitionData);
-  ReleasePool (pFwCmd);
+  FreeFwCmd (pFwCmd);
   return ReturnCode;
 }
 
@@ -652,6 +652,6 @@ FwSetPCDFromOffsetSmallPayload (
     }
   }
 
-  ReleasePool (pFwCmd);
+  FreeFwCmd (pFwCmd);
   return ReturnCode;
 }

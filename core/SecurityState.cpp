@@ -37,7 +37,7 @@ GetDimmSecurityState (
   if (pDimm == NULL || pSecurityState == NULL) {
     return EFI_INVALID_PARAMETER;
   }
-  pFwCmd = (FW_CMD *)AllocateZeroPool (sizeof (*pFwCmd));
+  pFwCmd = AllocateFwCmd ();
   if (pFwCmd == NULL) {
     NVDIMM_ERR ("Out of memory.");
     return EFI_OUT_OF_RESOURCES;
@@ -55,7 +55,7 @@ GetDimmSecurityState (
   } else {
     CopyBytes (pSecurityState, pFwCmd->OutputPayload, sizeof (*pSecurityState));
   }
-  ReleasePool (pFwCmd);
+  FreeFwCmd (pFwCmd);
   return ReturnCode;
 }
 
@@ -82,7 +82,7 @@ SetDimmSecurityState (
   if (Opcode != PtSetSecInfo) {
     return EFI_INVALID_PARAMETER;
   }
-  pFwCmd = (FW_CMD *)AllocateZeroPool (sizeof (*pFwCmd));
+  pFwCmd = AllocateFwCmd ();
   if (pFwCmd == NULL) {
     NVDIMM_ERR ("Out of memory.");
     return EFI_OUT_OF_RESOURCES;
@@ -101,7 +101,7 @@ SetDimmSecurityState (
     NVDIMM_DBG ("Failed on PassThru");
     ReturnCode = SecurityCommandFailure (pFwCmd, ReturnCode);
   }
-  ReleasePool (pFwCmd);
+  FreeFwCmd (pFwCmd);
   return ReturnCode;
 }
 

@@ -14,6 +14,7 @@
 #include <core/AcpiParsing.h>
 #include <core/DimmInventory.h>
 #include <core/DimmList.h>
+#include <core/FwCmdPool.h>
 #include <core/InterleaveSets.h>
 #include <core/Namespace.h>
 #include <core/RegionGoals.h>
@@ -154,35 +155,49 @@ CheckDuplicateUids (
   )
 {
   LIST_ENTRY  *pNode;
-  LIST_ENTRY  *pOther;
   DIMM        *pDimm;
-  DIMM        *pOtherDimm;
-  CHAR16      Uid[MAX_DIMM_UID_LENGTH];
-  CHAR16      OtherUid[MAX_DIMM_UID_LENGTH];
+  CHAR16      *pUids;
+  UINTN       Count;
+  UINTN       Index;
+  UINTN       Other;
+  EFI_STATUS  ReturnCode;
 
+  Count = 0;
+  for (pNode = GetFirstListNode (pDimms); !IsListEnd (pDimms, pNode); pNode = GetNextListNode (pDimms, pNode)) {
+    if (IsDimmManageable (DIMM_FROM_NODE (pNode))) {
+      Count++;
+    }
+  }
+  if (Count < 2) {
+    return EFI_SUCCESS;
+  }
+
+  // Each UID formatted once: the pairs are many on a large platform.
+  pUids = (CHAR16 *)AllocateZeroPool (Count * MAX_DIMM_UID_LENGTH * sizeof (CHAR16));
+  if (pUids == NULL) {
+    return EFI_OUT_OF_RESOURCES;
+  }
+  Index = 0;
   for (pNode = GetFirstListNode (pDimms); !IsListEnd (pDimms, pNode); pNode = GetNextListNode (pDimms, pNode)) {
     pDimm = DIMM_FROM_NODE (pNode);
-    if (!IsDimmManageable (pDimm)) {
-      continue;
+    if (IsDimmManageable (pDimm)) {
+      GetDimmUid (pDimm, &pUids[Index * MAX_DIMM_UID_LENGTH], MAX_DIMM_UID_LENGTH);
+      Index++;
     }
-    for (pOther = GetNextListNode (pDimms, pNode); !IsListEnd (pDimms, pOther);
-         pOther = GetNextListNode (pDimms, pOther))
-    {
-      pOtherDimm = DIMM_FROM_NODE (pOther);
-      if (!IsDimmManageable (pOtherDimm)) {
-        continue;
-      }
-      ZeroBytes (Uid, sizeof (Uid));
-      ZeroBytes (OtherUid, sizeof (OtherUid));
-      GetDimmUid (pDimm, Uid, MAX_DIMM_UID_LENGTH);
-      GetDimmUid (pOtherDimm, OtherUid, MAX_DIMM_UID_LENGTH);
-      if (StrICmp (Uid, OtherUid) == 0) {
+  }
+
+  ReturnCode = EFI_SUCCESS;
+  for (Index = 0; Index < Count && ReturnCode == EFI_SUCCESS; Index++) {
+    for (Other = Index + 1; Other < Count; Other++) {
+      if (StrICmp (&pUids[Index * MAX_DIMM_UID_LENGTH], &pUids[Other * MAX_DIMM_UID_LENGTH]) == 0) {
         NVDIMM_ERR ("NVM-DIMMs with the same NVDIMM UID have been detected.");
-        return EFI_DEVICE_ERROR;
+        ReturnCode = EFI_DEVICE_ERROR;
+        break;
       }
     }
   }
-  return EFI_SUCCESS;
+  ReleasePool (pUids);
+  return ReturnCode;
 }
 
 /// Gives every module (at most MAX_DIMMS) its UEFI data and device path.
@@ -374,6 +389,7 @@ NvmDimmDriverUnload (
 {
   (VOID)ImageHandle;
   PbrUninit ();
+  ReleaseFwCmdPool ();
   ReleasePool (gNvmDimmData);
   gNvmDimmData  = NULL;
   mpSystemTable = NULL;

@@ -189,6 +189,23 @@ TEST_F (DriverLifeCycleTest, DuplicateUidsRefuseStart) {
   EXPECT_EQ (Start (), EFI_DEVICE_ERROR);
 }
 
+TEST_F (DriverLifeCycleTest, DuplicateUidsAnywhereInTheListRefuseStart) {
+  // One pair of modules apart from the rest, the first of the list in none.
+  const struct {
+    size_t First;
+    size_t Second;
+  } kPairs[] = { { 10, 11 }, { 3, 8 }, { 1, 11 } };
+  for (const auto &Pair : kPairs) {
+    SCOPED_TRACE (Pair.First);
+    sim::Platform P = sim::DefaultPlatform ();
+    ASSERT_LT (Pair.Second, P.Modules.size ());
+    P.Modules[Pair.Second].SerialNumber = P.Modules[Pair.First].SerialNumber;
+    sim::ReplacePlatform (P);
+    EXPECT_EQ (Start (), EFI_DEVICE_ERROR);
+    EXPECT_FALSE (Started ());
+  }
+}
+
 TEST_F (DriverLifeCycleTest, DuplicateUidOfAnUnmanageableModuleIsAccepted) {
   sim::Platform P = sim::DefaultPlatform ();
   P.Modules[1].SerialNumber      = P.Modules[0].SerialNumber;
