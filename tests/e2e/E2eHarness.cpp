@@ -77,11 +77,26 @@ void WriteFile (const fs::path &Path, const std::string &Text) {
   Out << Text;
 }
 
+// On Windows the recording session's mode and tag index are registry values
+// that every process of the machine reads; a run starts without them, as on a
+// fresh machine (on Linux the run's own TMPDIR holds that store).
+void ForgetSessionMode () {
+#ifdef _WIN32
+  HKEY Key;
+  if (RegOpenKeyExA (HKEY_LOCAL_MACHINE, "Software\\dimcfg", 0, KEY_SET_VALUE, &Key) == ERROR_SUCCESS) {
+    RegDeleteValueA (Key, "pbr_mode");
+    RegDeleteValueA (Key, "pbr_id");
+    RegCloseKey (Key);
+  }
+#endif
+}
+
 // The fresh places of one run and the variables that point the system at them.
 class RunDirectory {
  public:
   explicit RunDirectory (const CommandLine &Line) : mRoot ("dimcfg-e2e-") {
     fs::create_directories (mRoot.Root () / "appdata");
+    ForgetSessionMode ();
     // A description that does not parse throws, and the variables are put back.
     CreatePlatform (Line);
     SetInput (Line.Input);
