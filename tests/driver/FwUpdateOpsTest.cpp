@@ -39,8 +39,8 @@ constexpr UINT16 kBuild    = 1553;
 constexpr UINT16 kRid      = 0x0010;
 
 // An image file's fields; the defaults make an image equal to the running firmware.
-struct ImageSpec : testsupport::FwImageSpec {
-  ImageSpec () {
+struct ImageFields : testsupport::FwImageFields {
+  ImageFields () {
     Product  = kProduct;
     Revision = kRevision;
     Security = kSecurity;
@@ -49,7 +49,7 @@ struct ImageSpec : testsupport::FwImageSpec {
   }
 };
 
-std::vector<UINT8> MakeImage (const ImageSpec &S) { return testsupport::MakeFwImage (S); }
+std::vector<UINT8> MakeImage (const ImageFields &S) { return testsupport::MakeFwImage (S); }
 
 std::u16string Text (const CHAR16 *p) { return p == nullptr ? std::u16string () : std::u16string (p); }
 
@@ -127,7 +127,7 @@ protected:
 TEST_F (FwUpdateOpsTest, ExamineAppliesTheVersionRules) {
   struct Case {
     const char     *Name;
-    ImageSpec      Image;
+    ImageFields      Image;
     bool           Force;
     bool           SvnDowngradeEnabled;
     NVM_STATUS     ModuleStatus;
@@ -135,34 +135,34 @@ TEST_F (FwUpdateOpsTest, ExamineAppliesTheVersionRules) {
     const char16_t *Details;
   };
   auto Img = [] (auto Edit) {
-    ImageSpec S;
+    ImageFields S;
     Edit (S);
     return S;
   };
   const Case Cases[] = {
     { "equal version", {}, false, false, 61, 0, u"" },
-    { "newer build", Img ([] (ImageSpec &S) { S.Build = kBuild + 1; }), false, false, 61, 0, u"" },
-    { "older build", Img ([] (ImageSpec &S) { S.Build = kBuild - 1; }), false, false, 63, 67, u"" },
-    { "older build forced", Img ([] (ImageSpec &S) { S.Build = kBuild - 1; }), true, false, 61, 0, u"" },
-    { "other product", Img ([] (ImageSpec &S) { S.Product = kProduct + 1; }), false, false, 66, 66,
+    { "newer build", Img ([] (ImageFields &S) { S.Build = kBuild + 1; }), false, false, 61, 0, u"" },
+    { "older build", Img ([] (ImageFields &S) { S.Build = kBuild - 1; }), false, false, 63, 67, u"" },
+    { "older build forced", Img ([] (ImageFields &S) { S.Build = kBuild - 1; }), true, false, 61, 0, u"" },
+    { "other product", Img ([] (ImageFields &S) { S.Product = kProduct + 1; }), false, false, 66, 66,
       u"Details: Product number mismatch" },
-    { "other product forced", Img ([] (ImageSpec &S) { S.Product = kProduct + 1; }), true, false, 66, 66,
+    { "other product forced", Img ([] (ImageFields &S) { S.Product = kProduct + 1; }), true, false, 66, 66,
       u"Details: Product number mismatch" },
-    { "lower revision", Img ([] (ImageSpec &S) { S.Revision = kRevision - 1; }), false, false, 66, 66,
+    { "lower revision", Img ([] (ImageFields &S) { S.Revision = kRevision - 1; }), false, false, 66, 66,
       u"Details: Revision number mismatch" },
-    { "lower security, downgrade not enabled", Img ([] (ImageSpec &S) { S.Security = kSecurity - 1; }), false,
+    { "lower security, downgrade not enabled", Img ([] (ImageFields &S) { S.Security = kSecurity - 1; }), false,
       false, 66, 66, u"Details: SVNDE is not enabled" },
-    { "lower security, not enabled, forced", Img ([] (ImageSpec &S) { S.Security = kSecurity - 1; }), true, false,
+    { "lower security, not enabled, forced", Img ([] (ImageFields &S) { S.Security = kSecurity - 1; }), true, false,
       66, 66, u"Details: SVNDE is not enabled" },
-    { "lower security, enabled", Img ([] (ImageSpec &S) { S.Security = kSecurity - 1; }), false, true, 63, 67, u"" },
-    { "lower security, enabled, forced", Img ([] (ImageSpec &S) { S.Security = kSecurity - 1; }), true, true, 61, 0,
+    { "lower security, enabled", Img ([] (ImageFields &S) { S.Security = kSecurity - 1; }), false, true, 63, 67, u"" },
+    { "lower security, enabled, forced", Img ([] (ImageFields &S) { S.Security = kSecurity - 1; }), true, true, 61, 0,
       u"" },
-    { "interface 1.1", Img ([] (ImageSpec &S) { S.FisMajor = 0x01; S.FisMinor = 0x01; }), false, false, 65, 65, u"" },
-    { "interface 1.2", Img ([] (ImageSpec &S) { S.FisMajor = 0x01; S.FisMinor = 0x02; }), false, false, 61, 0, u"" },
-    { "interface 3.0", Img ([] (ImageSpec &S) { S.FisMajor = 0x03; S.FisMinor = 0x00; }), false, false, 61, 0, u"" },
-    { "interface 4.0", Img ([] (ImageSpec &S) { S.FisMajor = 0x04; S.FisMinor = 0x00; }), false, false, 65, 65, u"" },
-    { "interface 0.9", Img ([] (ImageSpec &S) { S.FisMajor = 0x00; S.FisMinor = 0x09; }), false, false, 65, 65, u"" },
-    { "other controller revision", Img ([] (ImageSpec &S) { S.Rid = 0x0011; }), false, false, 59, 59,
+    { "interface 1.1", Img ([] (ImageFields &S) { S.FisMajor = 0x01; S.FisMinor = 0x01; }), false, false, 65, 65, u"" },
+    { "interface 1.2", Img ([] (ImageFields &S) { S.FisMajor = 0x01; S.FisMinor = 0x02; }), false, false, 61, 0, u"" },
+    { "interface 3.0", Img ([] (ImageFields &S) { S.FisMajor = 0x03; S.FisMinor = 0x00; }), false, false, 61, 0, u"" },
+    { "interface 4.0", Img ([] (ImageFields &S) { S.FisMajor = 0x04; S.FisMinor = 0x00; }), false, false, 65, 65, u"" },
+    { "interface 0.9", Img ([] (ImageFields &S) { S.FisMajor = 0x00; S.FisMinor = 0x09; }), false, false, 65, 65, u"" },
+    { "other controller revision", Img ([] (ImageFields &S) { S.Rid = 0x0011; }), false, false, 59, 59,
       u"Details: Can't use S1, 0x0011on S0, 0x0010" },
   };
   Modules ();
@@ -196,7 +196,7 @@ TEST_F (FwUpdateOpsTest, ASecurityDowngradeIsRefusedWhenTheBootStatusCannotBeRea
   F.Kind         = sim::FaultKind::NoResponse;
   SimPlatform ().Faults.push_back (F);
   ASSERT_EQ (Start (), EFI_SUCCESS);
-  ImageSpec S;
+  ImageFields S;
   S.Security       = kSecurity - 1;
   StatusPtr Status = NewStatus ();
   EXPECT_EQ (Run (0, WriteFile (MakeImage (S)), FALSE, TRUE, Status.get ()), EFI_ABORTED);
@@ -208,7 +208,7 @@ TEST_F (FwUpdateOpsTest, ASecurityDowngradeIsRefusedWhenTheBootStatusCannotBeRea
 TEST_F (FwUpdateOpsTest, ExamineFillsTheImageInformation) {
   Modules ();
   ASSERT_EQ (Start (), EFI_SUCCESS);
-  ImageSpec S;
+  ImageFields S;
   S.Build = 1602;
   StatusPtr     Status = NewStatus ();
   FW_IMAGE_INFO Info;
@@ -246,7 +246,7 @@ TEST_F (FwUpdateOpsTest, UpdateStagesTheImageAndTheRebootActivatesIt) {
     ASSERT_EQ (Start (), EFI_SUCCESS);
     sim::ClearTraffic ();
 
-    ImageSpec S;
+    ImageFields S;
     S.Build                       = 1620;
     const std::vector<UINT8> Bytes = MakeImage (S);
     StatusPtr Status              = NewStatus ();
@@ -303,7 +303,7 @@ TEST_F (FwUpdateOpsTest, UpdateStagesTheImageAndTheRebootActivatesIt) {
 TEST_F (FwUpdateOpsTest, ASecondImageBeforeThePowerCycleIsRefusedAsAlreadyStaged) {
   Modules ();
   ASSERT_EQ (Start (), EFI_SUCCESS);
-  ImageSpec S;
+  ImageFields S;
   S.Build = 1600;
   {
     StatusPtr Status = NewStatus ();
@@ -366,7 +366,7 @@ TEST_F (FwUpdateOpsTest, TransferFailuresAreExplainedByTheRunningLongOperation) 
     ASSERT_EQ (Start (), EFI_SUCCESS);
     sim::ClearTraffic ();
 
-    ImageSpec S;
+    ImageFields S;
     S.Build          = 1600;
     StatusPtr Status = NewStatus ();
     const EFI_STATUS Rc = Run (0, WriteFile (MakeImage (S)), FALSE, FALSE, Status.get ());
@@ -385,17 +385,17 @@ TEST_F (FwUpdateOpsTest, TransferFailuresAreExplainedByTheRunningLongOperation) 
 TEST_F (FwUpdateOpsTest, UpdateWithAVersionRefusalOnEveryModuleReportsTheRefusal) {
   struct Case {
     const char *Name;
-    ImageSpec   Image;
+    ImageFields   Image;
     bool        Force;
     NVM_STATUS  ModuleStatus;
     NVM_STATUS  General;
   };
-  ImageSpec OtherProduct;
+  ImageFields OtherProduct;
   OtherProduct.Product = kProduct + 1;
-  ImageSpec OldFis;
+  ImageFields OldFis;
   OldFis.FisMajor = 0x01;
   OldFis.FisMinor = 0x00;
-  ImageSpec Older;
+  ImageFields Older;
   Older.Build = kBuild - 1;
   const Case Cases[] = {
     { "product mismatch", OtherProduct, false, 66, 66 },
@@ -429,7 +429,7 @@ TEST_F (FwUpdateOpsTest, OneRefusedModuleDoesNotStopTheOthers) {
   });
   ASSERT_EQ (Start (), EFI_SUCCESS);
   UINT16 Ids[] = { IdOf (0), IdOf (1) };
-  ImageSpec S;
+  ImageFields S;
   S.Build                  = 1600;
   const std::u16string File = WriteFile (MakeImage (S));
   StatusPtr Status         = NewStatus ();
@@ -447,29 +447,29 @@ TEST_F (FwUpdateOpsTest, OneRefusedModuleDoesNotStopTheOthers) {
 TEST_F (FwUpdateOpsTest, RefusedFilesAreNotSent) {
   struct Case {
     const char     *Name;
-    ImageSpec      Image;
+    ImageFields      Image;
     uint16_t       MaxImage4K;
     bool           Examine;
     const char16_t *Details;
   };
   auto Img = [] (auto Edit) {
-    ImageSpec S;
+    ImageFields S;
     Edit (S);
     return S;
   };
   const Case Cases[] = {
-    { "wrong vendor", Img ([] (ImageSpec &S) { S.Vendor = IMAGE_VENDOR_ID + 1; }), 256, false,
+    { "wrong vendor", Img ([] (ImageFields &S) { S.Vendor = IMAGE_VENDOR_ID + 1; }), 256, false,
       u"Details: Vendor not compatible" },
-    { "wrong module type", Img ([] (ImageSpec &S) { S.ModuleType = 5; }), 256, true,
+    { "wrong module type", Img ([] (ImageFields &S) { S.ModuleType = 5; }), 256, true,
       u"Details: Module type not compatible" },
-    { "larger than the module takes", Img ([] (ImageSpec &S) { S.Size = 8192; }), 1, false,
+    { "larger than the module takes", Img ([] (ImageFields &S) { S.Size = 8192; }), 1, false,
       u"Details: The file is too large" },
     // The module's word names 256 MiB; a transfer carries at most 1 MiB.
-    { "larger than a transfer carries", Img ([] (ImageSpec &S) { S.Size = 1024 * 1024 + 64; }), 0xFFFF, false,
+    { "larger than a transfer carries", Img ([] (ImageFields &S) { S.Size = 1024 * 1024 + 64; }), 0xFFFF, false,
       u"Details: The file is too large" },
-    { "not a multiple of 64 bytes", Img ([] (ImageSpec &S) { S.Size = 4096 + 1; }), 256, false,
+    { "not a multiple of 64 bytes", Img ([] (ImageFields &S) { S.Size = 4096 + 1; }), 256, false,
       u"Details: Wrong data size - buffer not aligned" },
-    { "shorter than a header", Img ([] (ImageSpec &S) { S.Size = 100; }), 256, false,
+    { "shorter than a header", Img ([] (ImageFields &S) { S.Size = 100; }), 256, false,
       u"Details: The file is too small" },
   };
   for (const Case &C : Cases) {
@@ -677,7 +677,7 @@ TEST_F (FirmwareManagementTest, SetImageChecksTheVersionAndStagesTheImage) {
   ASSERT_NE (gDimmsUefiData[0].pDimm, nullptr);
   const sim::PmemModule *pModule = SimModule (gDimmsUefiData[0].pDimm->DimmID);
   ASSERT_NE (pModule, nullptr);
-  ImageSpec Older;
+  ImageFields Older;
   Older.Build = kBuild - 1;
   const std::vector<UINT8> OlderImage = MakeImage (Older);
   const UINT8              ForceOn    = 1;

@@ -239,14 +239,14 @@ std::string Replace (std::string Text, const std::vector<std::pair<std::string, 
 class ImageFiles {
  public:
   ImageFiles () : mDirectory ("dimcfg-images-") {
-    testsupport::FwImageSpec Spec;
-    Spec.Build = 1600;
-    Write ("new.bin", Spec);
-    Spec.Build = 1500;
-    Write ("old.bin", Spec);
-    Spec.Build   = 1600;
-    Spec.Product = 3;
-    Write ("other.bin", Spec);
+    testsupport::FwImageFields Fields;
+    Fields.Build = 1600;
+    Write ("new.bin", Fields);
+    Fields.Build = 1500;
+    Write ("old.bin", Fields);
+    Fields.Build   = 1600;
+    Fields.Product = 3;
+    Write ("other.bin", Fields);
   }
 
   std::string Path (const std::string &Name) const { return mDirectory.Path (Name); }
@@ -257,8 +257,8 @@ class ImageFiles {
   }
 
  private:
-  void Write (const std::string &Name, const testsupport::FwImageSpec &Spec) {
-    const std::vector<UINT8> Bytes = testsupport::MakeFwImage (Spec);
+  void Write (const std::string &Name, const testsupport::FwImageFields &Fields) {
+    const std::vector<UINT8> Bytes = testsupport::MakeFwImage (Fields);
     std::ofstream            Out (Path (Name), std::ios::binary | std::ios::trunc);
     Out.write (reinterpret_cast<const char *> (Bytes.data ()), static_cast<std::streamsize> (Bytes.size ()));
   }

@@ -16,7 +16,7 @@
 
 namespace testsupport {
 
-struct FwImageSpec {
+struct FwImageFields {
   size_t Size       = 4096;
   UINT32 ModuleType = FW_IMAGE_MODULE_TYPE;
   UINT32 Vendor     = IMAGE_VENDOR_ID;
@@ -42,7 +42,7 @@ inline void PutImage32 (std::vector<UINT8> &B, size_t At, UINT32 V) {
   PutImage16 (B, At + 2, static_cast<UINT16> (V >> 16));
 }
 
-inline std::vector<UINT8> MakeFwImage (const FwImageSpec &S) {
+inline std::vector<UINT8> MakeFwImage (const FwImageFields &S) {
   std::vector<UINT8> B (S.Size);
   for (size_t I = 0; I < B.size (); I++) {
     B[I] = static_cast<UINT8> (I * 7 + 3);
