@@ -8,6 +8,7 @@
 #include <cli/DimmSelection.h>
 #include <cli/FunctionalDimmRecords.h>
 #include <cli/ShowOutput.h>
+#include <cli/TemplateSlots.h>
 #include <common/CommandStatus.h>
 #include <common/Convert.h>
 #include <common/DisplayPreferences.h>
@@ -39,97 +40,20 @@
 static COMMAND  mShowDimmsCommand = {
   .Verb    = u"show",
   .Options = {
-    {
-      .ShortName        = VERBOSE_OPTION_SHORT,
-      .LongName         = VERBOSE_OPTION,
-      .pValue           = EMPTY_VALUE,
-      .pValueHelp       = NULL,
-      .pHelp            = VERBOSE_OPTION_HELP,
-      .Required         = FALSE,
-      .ValueRequirement = ValueEmpty,
-    },
-    {
-      .ShortName        = u"",
-      .LongName         = DDRT_OPTION,
-      .pValue           = EMPTY_VALUE,
-      .pValueHelp       = NULL,
-      .pHelp            = DDRT_OPTION_HELP,
-      .Required         = FALSE,
-      .ValueRequirement = ValueEmpty,
-    },
-    {
-      .ShortName        = u"",
-      .LongName         = SMBUS_OPTION,
-      .pValue           = EMPTY_VALUE,
-      .pValueHelp       = NULL,
-      .pHelp            = SMBUS_OPTION_HELP,
-      .Required         = FALSE,
-      .ValueRequirement = ValueEmpty,
-    },
-    {
-      .ShortName        = ALL_OPTION_SHORT,
-      .LongName         = ALL_OPTION,
-      .pValue           = EMPTY_VALUE,
-      .pValueHelp       = NULL,
-      .pHelp            = u"Shows all attributes.",
-      .Required         = FALSE,
-      .ValueRequirement = ValueEmpty,
-    },
-    {
-      .ShortName        = DISPLAY_OPTION_SHORT,
-      .LongName         = DISPLAY_OPTION,
-      .pValue           = EMPTY_VALUE,
-      .pValueHelp       = u"Attributes",
-      .pHelp            = u"Shows attributes specified in a comma-separated list",
-      .Required         = FALSE,
-      .ValueRequirement = ValueRequired,
-    },
-    {
-      .ShortName        = UNITS_OPTION_SHORT,
-      .LongName         = UNITS_OPTION,
-      .pValue           = EMPTY_VALUE,
-      .pValueHelp       = UNITS_OPTION_VALUES,
-      .pHelp            = UNITS_OPTION_HELP,
-      .Required         = FALSE,
-      .ValueRequirement = ValueRequired,
-    },
-    {
-      .ShortName        = OUTPUT_OPTION_SHORT,
-      .LongName         = OUTPUT_OPTION,
-      .pValue           = EMPTY_VALUE,
-      .pValueHelp       = OUTPUT_FORMAT_VALUES,
-      .pHelp            = OUTPUT_OPTION_HELP,
-      .Required         = FALSE,
-      .ValueRequirement = ValueRequired,
-    },
+    VERBOSE_OPTION_SLOT,
+    DDRT_OPTION_SLOT,
+    SMBUS_OPTION_SLOT,
+    ALL_OPTION_SLOT,
+    DISPLAY_OPTION_SLOT,
+    UNITS_OPTION_SLOT,
+    OUTPUT_OPTION_SLOT,
   },
   .Targets = {
-    {
-      .Name             = DIMM_TARGET,
-      .pValue           = EMPTY_VALUE,
-      .pValueHelp       = u"DimmIDs",
-      .Required         = TRUE,
-      .ValueRequirement = ValueOptional,
-    },
-    {
-      .Name             = SOCKET_TARGET,
-      .pValue           = EMPTY_VALUE,
-      .pValueHelp       = u"SocketIDs",
-      .Required         = FALSE,
-      .ValueRequirement = ValueOptional,
-    },
+    TARGET_SLOT (DIMM_TARGET, u"DimmIDs", TRUE, ValueOptional),
+    TARGET_SLOT (SOCKET_TARGET, u"SocketIDs", FALSE, ValueOptional),
   },
-  .Properties           = {},
-  .Help                 = u"Show information about one or more PMem modules.",
-  .Run                  = ShowDimms,
-  .PrinterControlled    = TRUE,
-  .ExcludeDriverBinding = FALSE,
-  .Hidden               = FALSE,
-  .ShowHelp             = FALSE,
-  .HelpTargetMatch      = FALSE,
-  .HelpVerbMatch        = FALSE,
-  .CommandId            = 0,
-  .pPrintCtx            = NULL,
+  .Properties = {},
+  PRINTER_CONTROLLED_TEMPLATE_TAIL (u"Show information about one or more PMem modules.", ShowDimms),
 };
 
 const CHAR16 *const  gShowDimmsDisplayNames[SHOW_DIMMS_DISPLAY_NAME_COUNT] = {
