@@ -25,26 +25,6 @@
 #include <driver/SensorOps.h>
 #include <driver/TopologyOps.h>
 
-namespace {
-
-// An operation that is not served: the slot's signature, EFI_UNSUPPORTED.
-template <typename Operation>
-struct UnsupportedOperation;
-
-template <typename... Arguments>
-struct UnsupportedOperation<EFI_STATUS (*)(Arguments...)> {
-  static EFI_STATUS EFIAPI Run (Arguments...) { return EFI_UNSUPPORTED; }
-};
-
-template <>
-struct UnsupportedOperation<EFI_STATUS (*)(...)> {
-  static EFI_STATUS EFIAPI Run (...) { return EFI_UNSUPPORTED; }
-};
-
-}  // namespace
-
-#define UNSUPPORTED_OPERATION(Type)  (&UnsupportedOperation<Type>::Run)
-
 NVMDIMM_CONFIG_PROTOCOL  gNvmDimmConfigProtocol = {
   .Version                            = NVMDIMM_CONFIG_PROTOCOL_VERSION,
   .GetDimmCount                       = GetDimmCount,

@@ -1,4 +1,5 @@
 #include <cli/Command.h>
+#include <cli/NvmDimmCli.h>
 
 #include <Library/MemoryAllocationLib.h>
 
@@ -6,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 using namespace clitest;
@@ -54,6 +57,69 @@ TEST_F (RegisterCommandTest, UnregisterEmptiesTheRegistryAndTheSyntaxError)
   EXPECT_EQ (gRegisteredCommands, nullptr);
   EXPECT_EQ (gRegisteredCommandCount, 0u);
   EXPECT_EQ (GetSyntaxError (), nullptr);
+}
+
+// The registry of a run: every template in its place, with its targets in
+// template order ("?" marks one that may be left out).
+TEST_F (RegisterCommandTest, RegistersEveryCommandInItsPlace)
+{
+  static const char *const  kExpected[] = {
+    "help",
+    "version",
+    "show -topology -dimm? -socket?",
+    "show -socket",
+    "show -dimm -socket?",
+    "show -memoryresources",
+    "show -system -capabilities",
+    "create -dimm? -goal -socket?",
+    "show -dimm? -goal -socket?",
+    "dump -system -config",
+    "load -dimm? -goal -socket?",
+    "delete -dimm? -goal -socket?",
+    "set -dimm",
+    "show -region -socket?",
+    "show -sensor -dimm?",
+    "set -sensor -dimm?",
+    "show -dimm? -performance",
+    "show -dimm? -firmware",
+    "load -dimm",
+    "show -preferences",
+    "set -preferences",
+    "dump -support",
+    "start -diagnostic -dimm?",
+    "show -error -dimm?",
+    "dump -debug -dimm?",
+    "show -system",
+    "show -dimm? -pcd",
+    "delete -dimm? -pcd",
+    "show -dimm? -cap",
+    "show -cel -dimm?",
+    "start -session -mode -tag?",
+    "dump -session",
+    "load -session",
+    "show -session",
+    "stop -session",
+  };
+  // Only these run without the driver bound (dump -session needs it).
+  static const UINT32  kWithoutBinding[] = { 2, 31, 33, 34, 35 };
+
+  ASSERT_EQ (RegisterCommands (), EFI_SUCCESS);
+  ASSERT_EQ (gRegisteredCommandCount, ARRAY_SIZE (kExpected));
+  for (UINT32 Index = 0; Index < gRegisteredCommandCount; Index++) {
+    const COMMAND  &Registered = gRegisteredCommands[Index];
+    std::string    Line        = Narrow (Registered.Verb);
+
+    for (const TARGET &Target : Registered.Targets) {
+      if (Target.Name[0] != 0) {
+        Line += " " + Narrow (Target.Name) + (Target.Required ? "" : "?");
+      }
+    }
+    SCOPED_TRACE (Index + 1);
+    EXPECT_EQ (Line, kExpected[Index]);
+    EXPECT_EQ (Registered.CommandId, Index);
+    EXPECT_EQ (Registered.ExcludeDriverBinding != FALSE,
+               std::find (std::begin (kWithoutBinding), std::end (kWithoutBinding), Index + 1) != std::end (kWithoutBinding));
+  }
 }
 
 // --- Accessors of a parsed record ---------------------------------------------
