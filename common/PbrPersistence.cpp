@@ -32,15 +32,24 @@ WriteSessionFile (
 {
   PBR_FILE  File;
   BOOLEAN   Written;
+  CHAR8     NewPath[PBR_PATH_SIZE];
 
-  if (EFI_ERROR (PbrFileOpen (pPath, TRUE, &File))) {
-    NVDIMM_ERR ("Failed to open the PBR file: %a\n", pPath);
+  // Written beside the file and then put in its place: another process that
+  // starts meanwhile, or a write that stops half-way, never leaves the next
+  // run a part of a file to read.
+  AsciiSFormat (NewPath, sizeof (NewPath), "%a.new", pPath);
+  if (EFI_ERROR (PbrFileOpen (NewPath, TRUE, &File))) {
+    NVDIMM_ERR ("Failed to open the PBR file: %a\n", NewPath);
     return EFI_NOT_FOUND;
   }
   Written = PbrFileWrite (&File, pData, Size);
   PbrFileClose (&File);
   if (!Written) {
     NVDIMM_ERR ("Failed to serialize the PBR file: %a\n", pPath);
+    return EFI_END_OF_FILE;
+  }
+  if (EFI_ERROR (OsReplacePrivateFile (NewPath, pPath))) {
+    NVDIMM_ERR ("Failed to replace the PBR file: %a\n", pPath);
     return EFI_END_OF_FILE;
   }
   return EFI_SUCCESS;

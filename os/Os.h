@@ -430,6 +430,24 @@ OsOpenPrivateFile (
   OUT INT32        *pFd
   );
 
+/**
+  Puts a file written beside another in that one's place in one step, so
+  that a reader finds the old file or the new one whole, never a part of
+  either, also when the writer stops half-way. A link in either place is
+  replaced, not followed.
+
+  @param[in] pWritten  The file just written (by OsOpenPrivateFile).
+  @param[in] pPath     The file it replaces, or takes the name of.
+
+  @retval EFI_SUCCESS        pPath names the written file's contents.
+  @retval EFI_ACCESS_DENIED  Nothing was replaced.
+**/
+EFI_STATUS
+OsReplacePrivateFile (
+  IN const CHAR8  *pWritten,
+  IN const CHAR8  *pPath
+  );
+
 /// Waits at least Microseconds; every stall of the shim ends here.
 VOID
 OsSleepMicroseconds (

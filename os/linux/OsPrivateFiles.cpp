@@ -67,3 +67,12 @@ OsOpenPrivateFile (
   *pFd = Fd;
   return EFI_SUCCESS;
 }
+
+EFI_STATUS
+OsReplacePrivateFile (
+  IN const CHAR8  *pWritten,
+  IN const CHAR8  *pPath
+  )
+{
+  return rename (pWritten, pPath) == 0 ? EFI_SUCCESS : EFI_ACCESS_DENIED;
+}

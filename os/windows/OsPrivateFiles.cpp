@@ -11,6 +11,10 @@
 #include <fcntl.h>
 #include <io.h>
 
+/// How long a file being read may hold up its replacement: 100 pauses of 10 ms.
+#define REPLACE_ATTEMPTS  100
+#define REPLACE_PAUSE_MS  10
+
 /// Room for a TOKEN_USER or TOKEN_OWNER with its SID.
 #define TOKEN_INFO_SIZE  256
 
@@ -134,7 +138,9 @@ OsOpenPrivateFile (
   INT32                       Fd;
 
   // The link itself is opened, never what it points to, and then refused.
-  File = CreateFileA (pPath, Write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ, NULL,
+  // A reader lets a writer put a new file in this one's place.
+  File = CreateFileA (pPath, Write ? GENERIC_WRITE : GENERIC_READ,
+                      Write ? FILE_SHARE_READ : (FILE_SHARE_READ | FILE_SHARE_DELETE), NULL,
                       Write ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
                       NULL);
   if (File == INVALID_HANDLE_VALUE) {
@@ -157,4 +163,28 @@ OsOpenPrivateFile (
   }
   *pFd = Fd;
   return EFI_SUCCESS;
+}
+
+EFI_STATUS
+OsReplacePrivateFile (
+  IN const CHAR8  *pWritten,
+  IN const CHAR8  *pPath
+  )
+{
+  UINT32  Attempt;
+  DWORD   Error;
+
+  // A file that another process is reading cannot be replaced until it is
+  // closed; readers hold these files only for the moment of a read.
+  for (Attempt = 0; Attempt < REPLACE_ATTEMPTS; Attempt++) {
+    if (MoveFileExA (pWritten, pPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return EFI_SUCCESS;
+    }
+    Error = GetLastError ();
+    if (Error != ERROR_ACCESS_DENIED && Error != ERROR_SHARING_VIOLATION) {
+      break;
+    }
+    Sleep (REPLACE_PAUSE_MS);
+  }
+  return EFI_ACCESS_DENIED;
 }

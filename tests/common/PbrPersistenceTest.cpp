@@ -3,6 +3,7 @@
 
 #include "PbrTestSupport.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -78,6 +79,38 @@ TEST_F (PbrPersistence, SavingWritesOneFilePerPartitionAndTheContext) {
   ASSERT_EQ (lstat ((kDirectory / "pbr_ctx.tmp").c_str (), &Info), 0);
   EXPECT_EQ (Info.st_mode & 0077, 0u);
 #endif
+}
+
+// A process that started reading before a save reads the earlier file whole;
+// the next one reads the new file whole. (On Windows a file being read cannot
+// be replaced: the save waits a moment, then fails and leaves the earlier
+// file as it was.)
+TEST_F (PbrPersistence, SavingReplacesEachFileInOneStep) {
+  Recording ();
+  ASSERT_EQ (PbrSerializeCtx (&gPbrContext, FALSE), EFI_SUCCESS);
+  const Bytes Before = ReadFile (kDirectory / "4c434250.pbr");
+  INT32       Reader = -1;
+  ASSERT_EQ (OsOpenPrivateFile ((kDirectory / "4c434250.pbr").string ().c_str (), FALSE, &Reader), EFI_SUCCESS);
+
+  ASSERT_EQ (PbrSetData (PBR_PASS_THRU_SIG, Fill (300, 2).data (), 300, FALSE, nullptr, nullptr), EFI_SUCCESS);
+  const EFI_STATUS Saved = PbrSerializeCtx (&gPbrContext, FALSE);
+  Bytes            Read (Before.size () + 1);
+  Read.resize (static_cast<size_t> (std::max<INT64> (0, OsFileRead (Reader, Read.data (), Read.size ()))));
+  OsFileClose (Reader);
+  EXPECT_EQ (Read, Before);
+  const Bytes After = ReadFile (kDirectory / "4c434250.pbr");
+#ifdef _WIN32
+  ASSERT_EQ (Saved, EFI_END_OF_FILE);
+  EXPECT_EQ (After, Before);
+  ExpectOneError ("Failed to replace the PBR file: /tmp/pbr/4c434250.pbr");
+  ASSERT_EQ (PbrSerializeCtx (&gPbrContext, FALSE), EFI_SUCCESS);
+#else
+  ASSERT_EQ (Saved, EFI_SUCCESS);
+  EXPECT_EQ (After.size (), pbrtest::Val (gPbrContext.Partitions[0].Size));
+  EXPECT_NE (After, Before);
+#endif
+  // Nothing of the writing is left beside the files.
+  EXPECT_EQ (Files (), (std::set<std::string>{ "4c434250.pbr", "49544250.pbr", "pbr_ctx.tmp", "pbr_main.tmp" }));
 }
 
 TEST_F (PbrPersistence, NormalModeSavesOnlyTheModeUnlessForced) {
@@ -284,13 +317,20 @@ TEST_F (PbrPersistence, SessionFilesAreNotFollowedThroughLinks) {
   const fs::path Target = mScratch.Path ("target");
   WriteFile (Target, Bytes (4, 0x41));
 
-  // Saving: the link is refused and the file behind it stays as it was.
-  fs::remove (kDirectory / "4c434250.pbr");
-  fs::create_symlink (Target, kDirectory / "4c434250.pbr");
+  // Saving: a link beside the file is refused; the link in the file's place
+  // is replaced, and the file behind either stays as it was.
+  fs::create_symlink (Target, kDirectory / "4c434250.pbr.new");
   Errors ();
   EXPECT_EQ (PbrSerializeCtx (&gPbrContext, FALSE), EFI_NOT_FOUND);
-  ExpectOneError ("Failed to open the PBR file: /tmp/pbr/4c434250.pbr");
+  ExpectOneError ("Failed to open the PBR file: /tmp/pbr/4c434250.pbr.new");
+  fs::remove (kDirectory / "4c434250.pbr.new");
+  fs::remove (kDirectory / "4c434250.pbr");
+  fs::create_symlink (Target, kDirectory / "4c434250.pbr");
+  EXPECT_EQ (PbrSerializeCtx (&gPbrContext, FALSE), EFI_SUCCESS);
   EXPECT_EQ (ReadFile (Target), Bytes (4, 0x41));
+  EXPECT_TRUE (fs::is_regular_file (fs::symlink_status (kDirectory / "4c434250.pbr")));
+  fs::remove (kDirectory / "4c434250.pbr");
+  fs::create_symlink (Target, kDirectory / "4c434250.pbr");
 
   // Loading: the partition behind a link is dropped.
   PBR_CONTEXT Loaded{};
