@@ -7,53 +7,20 @@
 #include <driver/NvmDimmConfig.h>
 #include <driver/NvmDimmDriver.h>
 #include <shim/BootServices.h>
-#include <sim/Platform.h>
 #include <sim/Sim.h>
+
+#include "BenchPlatform.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
-// A platform of persistent modules only, one per channel.
-std::string Description(int Modules) {
-  switch (Modules) {
-    case 1:
-      return "sockets = 1\ncontrollers = 1\nchannels = 1\npopulation = pmem\n";
-    case 12:
-      return "sockets = 2\ncontrollers = 2\nchannels = 3\npopulation = pmem\n";
-    case 48:
-      return "sockets = 2\ncontrollers = 4\nchannels = 6\npopulation = pmem\n";
-    case 128:
-      return "sockets = 4\ncontrollers = 4\nchannels = 8\npopulation = pmem\n";
-    default:
-      std::abort();
-  }
-}
-
 struct Fixture {
-  explicit Fixture(int Modules) {
-    char Template[] = "/tmp/dimcfg-driver-bench-XXXXXX";
-    const char *Dir = mkdtemp(Template);
-    if (Dir == nullptr) {
-      std::abort();
-    }
-    Directory = Dir;
-    std::filesystem::create_directories(Directory + "/sim");
-    std::filesystem::create_directories(Directory + "/tmp");
-    setenv("DIMCFG_SIM_DIR", (Directory + "/sim").c_str(), 1);
-    setenv("TMPDIR", (Directory + "/tmp").c_str(), 1);
-    setenv("APPDATA", (Directory + "/appdata").c_str(), 1);
-    sim::UseStateDirectory(Directory + "/sim");
-    sim::ReplacePlatform(sim::ParseDescription(Description(Modules), "bench"));
-    if (static_cast<int>(sim::CurrentPlatform().Modules.size()) != Modules) {
-      std::abort();
-    }
+  explicit Fixture(int Modules) : Platform(Modules) {
     InstallShimBootServices();
     ShimSetInstantClock(TRUE);
     gTransportAttribs = {FisTransportAuto, FisPayloadSmall};
@@ -65,11 +32,8 @@ struct Fixture {
     NvmDimmDriverUnload(NULL);
     ShimSetInstantClock(FALSE);
     ResetFisTransportAttributes();
-    sim::Forget();
-    std::error_code Ignored;
-    std::filesystem::remove_all(Directory, Ignored);
   }
-  std::string Directory;
+  bench::PlatformDirectory Platform;
 };
 
 EFI_STATUS Start() {
@@ -120,37 +84,13 @@ void StartAndGetDimms(std::vector<DIMM_INFO> &Infos) {
   }
 }
 
-// With DIMCFG_BENCH_TRAFFIC=<file>, the requests of one run (device,
-// opcodes, input bytes, answer status) go to <file>-<modules>, so that two
-// builds can be shown to send the same traffic.
-void WriteTraffic(int Modules) {
-  const char *Path = std::getenv("DIMCFG_BENCH_TRAFFIC");
-  if (Path == nullptr) {
-    return;
-  }
-  FILE *Out = std::fopen((std::string(Path) + "-" + std::to_string(Modules)).c_str(), "w");
-  if (Out == nullptr) {
-    std::abort();
-  }
-  for (const sim::TrafficEntry &E : sim::Traffic()) {
-    std::fprintf(Out, "%04x %02x:%02x smbus=%d in=%u", E.DeviceHandle, E.Opcode, E.SubOpcode, E.OverSmbus ? 1 : 0,
-                 E.InputSize);
-    for (uint8_t Byte : E.Input) {
-      std::fprintf(Out, " %02x", Byte);
-    }
-    std::fprintf(Out, " -> %d %04x %04x out=%u\n", E.Delivered ? 1 : 0, E.GeneralStatus, E.ExtendedStatus,
-                 E.OutputSize);
-  }
-  std::fclose(Out);
-}
-
 void BM_BindingStartAndGetDimms(benchmark::State &State) {
   const int Modules = static_cast<int>(State.range(0));
   Fixture F(Modules);
   std::vector<DIMM_INFO> Infos(Modules);
   sim::ClearTraffic();
   StartAndGetDimms(Infos);
-  WriteTraffic(Modules);
+  bench::WriteTraffic(std::to_string(Modules));
   Stop();
   sim::ClearTraffic();
   for (auto _ : State) {
