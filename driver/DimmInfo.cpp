@@ -463,6 +463,34 @@ FillSmartAndHealth (
   pDimmInfo->MaxControllerTemperature           = (UINT16)Health.MaxControllerTemperature;
 }
 
+// The interface version and payload a policy record is read from: the
+// answer's own or, when the read failed, the module's interface version with
+// a zeroed payload and the failure as the status of every value.
+static VOID
+PolicyPayloadOf (
+  IN     const DIMM  *pDimm,
+  IN     UINT8       *pRecord OPTIONAL,
+  IN OUT EFI_STATUS  *pStatus,
+  IN     UINT8       *pNoPayload,
+  OUT    UINT8       *pMajor,
+  OUT    UINT8       *pMinor,
+  OUT    UINT8       **ppPayload
+  )
+{
+  if (pRecord != NULL) {
+    *pMajor    = pRecord[0];
+    *pMinor    = pRecord[1];
+    *ppPayload = pRecord + 2;
+    return;
+  }
+  if (!EFI_ERROR (*pStatus)) {
+    *pStatus = EFI_DEVICE_ERROR;
+  }
+  *pMajor    = pDimm->FwVer.FwApiMajor;
+  *pMinor    = pDimm->FwVer.FwApiMinor;
+  *ppPayload = pNoPayload;
+}
+
 static EFI_STATUS
 FillPowerManagement (
   IN     DIMM       *pDimm,
@@ -471,10 +499,12 @@ FillPowerManagement (
 {
   UINT8       *pRecord;
   UINT8       *pPayload;
+  UINT8       NoPayload[FW_CMD_SMALL_PAYLOAD_SIZE];
   UINT8       Major;
   UINT8       Minor;
   EFI_STATUS  ReturnCode;
 
+  ZeroBytes (NoPayload, sizeof (NoPayload));
   pRecord    = NULL;
   ReturnCode = FwCmdGetPowerManagementPolicy (pDimm, &pRecord);
   if (ReturnCode == EFI_OUT_OF_RESOURCES) {
@@ -486,12 +516,12 @@ FillPowerManagement (
                 pDimm->DeviceHandle);
     pDimmInfo->ErrorMask |= DIMM_INFO_ERROR_POWER_MGMT;
     ReleasePool (pRecord);
-    return EFI_SUCCESS;
+    pRecord = NULL;
   }
 
-  Major    = pRecord[0];
-  Minor    = pRecord[1];
-  pPayload = pRecord + 2;
+  // A value the module's interface has but that could not be read keeps the
+  // failure as its status: it shows as unknown, not as a field the module lacks.
+  PolicyPayloadOf (pDimm, pRecord, &ReturnCode, NoPayload, &Major, &Minor, &pPayload);
   if (Major <= 1) {
     SetAttribUint16 (&pDimmInfo->PeakPowerBudget, ReturnCode, ReadU16Unaligned (pPayload + 1));
   } else {
@@ -529,11 +559,13 @@ FillDeviceCharacteristics (
   };
   UINT8             *pRecord;
   UINT8             *pPayload;
+  UINT8             NoPayload[FW_CMD_SMALL_PAYLOAD_SIZE];
   UINT8             Major;
   UINT8             Minor;
   UINT32            Index;
   EFI_STATUS        ReturnCode;
 
+  ZeroBytes (NoPayload, sizeof (NoPayload));
   pRecord    = NULL;
   ReturnCode = FwCmdDeviceCharacteristics (pDimm, &pRecord);
   if (ReturnCode == EFI_OUT_OF_RESOURCES) {
@@ -544,12 +576,10 @@ FillDeviceCharacteristics (
     NVDIMM_DBG ("FwCmdDeviceCharacteristics failed with error 0x%x for DIMM 0x%x", ReturnCode, pDimm->DeviceHandle);
     pDimmInfo->ErrorMask |= DIMM_INFO_ERROR_DEVICE_CHARACTERISTICS;
     ReleasePool (pRecord);
-    return EFI_SUCCESS;
+    pRecord = NULL;
   }
 
-  Major    = pRecord[0];
-  Minor    = pRecord[1];
-  pPayload = pRecord + 2;
+  PolicyPayloadOf (pDimm, pRecord, &ReturnCode, NoPayload, &Major, &Minor, &pPayload);
   if (IsFisVersionAtLeast (Major, Minor, 1, 13)) {
     SetAttribUint16 (&pDimmInfo->MaxAveragePowerLimit, ReturnCode, ReadU16Unaligned (pPayload + 12));
   } else {

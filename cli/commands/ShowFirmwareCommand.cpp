@@ -27,6 +27,12 @@
 #define KEY_QUIESCE_REQUIRED      u"QuiesceRequired"
 #define KEY_ACTIVATION_TIME       u"ActivationTime"
 
+// The keys read from the module's firmware image information, in print order.
+static const CHAR16 *const kImageInfoKeys[] = {
+  KEY_STAGED_FW_VERSION, KEY_STAGED_FW_ACTIVATABLE, KEY_FW_UPDATE_STATUS,
+  KEY_FW_IMAGE_MAX_SIZE, KEY_QUIESCE_REQUIRED, KEY_ACTIVATION_TIME
+};
+
 static COMMAND  mShowFirmwareCommand = {
   .Verb    = u"show",
   .Options = {
@@ -154,6 +160,17 @@ SetFirmwareKeys (
   Status = EFI_SUCCESS;
   if (IsKeyShown (pDispOptions, KEY_ACTIVE_FW_VERSION)) {
     SetVersionKey (pDataSet, KEY_ACTIVE_FW_VERSION, &pDimm->FwVer);
+  }
+
+  if ((pDimm->ErrorMask & DIMM_INFO_ERROR_FW_IMAGE_INFO) != 0) {
+    // The image information could not be read: its zeros would claim no
+    // staged image and a module that takes no image at all.
+    for (const CHAR16 *pKey : kImageInfoKeys) {
+      if (IsKeyShown (pDispOptions, pKey)) {
+        SetKeyTextOrLog (pDataSet, pKey, u"Unknown");
+      }
+    }
+    return EFI_SUCCESS;
   }
 
   if (IsKeyShown (pDispOptions, KEY_STAGED_FW_VERSION)) {

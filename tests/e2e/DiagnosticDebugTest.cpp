@@ -54,6 +54,11 @@ const std::string kFwOk = Test ("FW", "Ok", "The firmware consistency and settin
                           SubTest ("FW Consistency", "Ok") + SubTest ("Viral Policy", "Ok") +
                           SubTest ("Threshold check", "Ok") + SubTest ("System Time", "Ok");
 
+const std::string kNoNamespaceInformation =
+  "The platform configuration check was unable to retrieve the namespace information.";
+const std::string kPcdInvalid0001 =
+  "The platform configuration check detected PCD contains invalid data on PMem module 0x0001.";
+
 std::vector<GoldenLine> DiagnosticCases () {
   return {
     TextLine ("AllTestsHealthy", { "start", "-diagnostic" }, "", kQuickOk + kConfigOk + kSecurityOk + kFwOk, 0),
@@ -134,6 +139,67 @@ std::vector<GoldenLine> DiagnosticCases () {
                             SubTest ("Health", "Ok", { "The quick health check detected that PMem module 0x0001 is busy." }),
                           0),
                 { [] { sim::Fault F = e2e::FirmwareFault (0x0001, 0x08, 0x00, 0); F.Kind = sim::FaultKind::Busy; return F; } () }),
+    // The tests' own reads fail. Without a boot status the health of the
+    // module is not looked at.
+    WithFaults (TextLine ("QuickBsrLost", { "start", "-diagnostic", "Quick", "-dimm", "0x0001" }, kTwoModules,
+                          Test ("Quick", "Failed", "") + SubTest ("Manageability", "Ok") +
+                            SubTest ("Boot status", "Failed",
+                                     { "The quick health check detected that the boot status register of PMem module "
+                                       "0x0001 is not readable." }),
+                          0),
+                { e2e::NoResponseFault (0x0001, 0xFD, 0x03) }),
+    // A training status that cannot be read counts as training not complete.
+    WithFaults (TextLine ("QuickTrainingStatusBusy", { "start", "-diagnostic", "Quick", "-dimm", "0x0001" }, kTwoModules,
+                          Test ("Quick", "Failed", "") + SubTest ("Manageability", "Ok") +
+                            SubTest ("Boot status", "Failed",
+                                     { "PMem module 0x0001 is reporting that the DDRT IO Init is not complete." }) +
+                            SubTest ("Health", "Ok"),
+                          0),
+                { e2e::BusyFault (0x0001, 0x06, 0x06) }),
+    WithFaults (TextLine ("QuickHealthLost", { "start", "-diagnostic", "Quick", "-dimm", "0x0001" }, kTwoModules,
+                          Test ("Quick", "Aborted", "") + SubTest ("Manageability", "Ok") + SubTest ("Boot status", "Ok") +
+                            SubTest ("Health", "Aborted"),
+                          0),
+                { e2e::NoResponseFault (0x0001, 0x08, 0x00) }),
+    WithFaults (TextLine ("ConfigPcdBusy", { "start", "-diagnostic", "Config" }, kTwoModules,
+                          Test ("Config", "Failed", "") + SubTest ("PMem module specs", "Ok") +
+                            SubTest ("Duplicate PMem module", "Ok") + SubTest ("System Capability", "Ok") +
+                            SubTest ("Namespace LSA", "Failed", { kNoNamespaceInformation }) +
+                            SubTest ("PCD", "Failed", { kPcdInvalid0001 }),
+                          0),
+                { e2e::BusyFault (0x0001, 0x06, 0x01) }),
+    // Partition sizes that never come back leave the module non-functional.
+    WithFaults (TextLine ("ConfigModuleLost", { "start", "-diagnostic", "Config" }, kTwoModules,
+                          Test ("Config", "Failed", "") +
+                            SubTest ("PMem module specs", "Failed",
+                                     { "The platform configuration check detected that PMem module with physical ID "
+                                       "0x0001 is present in the system but failed to initialize." }) +
+                            SubTest ("Duplicate PMem module", "Ok") + SubTest ("System Capability", "Ok") +
+                            SubTest ("Namespace LSA", "Failed", { kNoNamespaceInformation }) +
+                            SubTest ("PCD", "Failed", { kPcdInvalid0001 }),
+                          0),
+                { e2e::NoResponseFault (0x0001, 0x06, 0x01) }),
+    WithFaults (TextLine ("SecurityStateUnreadable", { "start", "-diagnostic", "Security" }, kTwoModules,
+                          Test ("Security", "Aborted", "") + SubTest ("Encryption status", "Ok") +
+                            SubTest ("Inconsistency", "Aborted", { "An internal error caused the security check to abort." }),
+                          1),
+                { e2e::FirmwareFault (0x0001, 0x02, 0x00, 3) }),
+    WithFaults (TextLine ("FwThresholdsBusy", { "start", "-diagnostic", "FW" }, kTwoModules,
+                          Test ("FW", "Aborted", "") + SubTest ("FW Consistency", "Ok") + SubTest ("Viral Policy", "Ok") +
+                            SubTest ("Threshold check", "Aborted",
+                                     { "An internal error caused the firmware consistency and settings check to "
+                                       "abort." }) +
+                            SubTest ("System Time", "Ok"),
+                          1),
+                { e2e::BusyFault (0x0001, 0x04, 0x01) }),
+    // Forced onto an interface that is down, the module cannot even be identified.
+    TextLine ("QuickOverSmbusWhileDown", { "start", "-smbus", "-diagnostic", "Quick", "-dimm", "0x0001" },
+              kTwoModules + "slot 0.0.0.0.1 = pmem smbus=down\n",
+              Test ("Quick", "Warning", "") +
+                SubTest ("Manageability", "Warning",
+                         { "The quick health check detected that PMem module 0x0001 is not manageable because firmware "
+                           "API version N/A is not supported." }),
+              0),
     // Sub-test states follow the test's in the flattened XML form.
     TextLine ("QuickXml", { "start", "-o", "nvmxml", "-diagnostic", "Quick" }, kTwoModules,
               "<?xml version=\"1.0\"?>\n"
@@ -330,6 +396,106 @@ TEST_P (DumpDebugTest, UnreadableLogsAreReported) {
       << Out.Output;
   }
   EXPECT_EQ (Out.ExitCode, 1);
+  EXPECT_EQ (FileCount (), 0u);
+}
+
+// A log whose transfer breaks off after its command was answered is not
+// saved, and a file of its name from an earlier dump is left as it was; the
+// module's other logs are saved whole.
+TEST_P (DumpDebugTest, BrokenTransferSavesNoPartOfTheLog) {
+  const std::string Media = FileName ("0x0001", "media", "bin");
+  std::ofstream (Media, std::ios::binary) << "earlier";
+  const e2e::Outcome Out = Dump ({ "dump", "-lpmb", "-destination", Prefix (), "-debug", "-dimm", "0x0001" }, "",
+                                 { e2e::NoResponseFault (0x0001, 0xFD, 0x02, 1) });
+  std::string Expected = "\nUnexpected error in retrieving media FW debug logs\n"
+                         "Dump Debug Log  PMem module 0x0001: Error 3 - Command failed\n\n";
+  for (const char *Source : { "sram", "spi" }) {
+    Expected += std::string ("Dumped ") + Source + " FW debug logs to file " + FileName ("0x0001", Source, "bin") + "\n";
+  }
+  EXPECT_EQ (Out.Output, e2e::AsPrinted (Expected)) << Out.Errors;
+  // Two of the three logs were saved.
+  EXPECT_EQ (Out.ExitCode, 0);
+  EXPECT_EQ (ReadFile (Media), "earlier");
+  for (uint32_t Index = 1; Index < 3; ++Index) {
+    const std::vector<uint8_t> Want = SimulatedLog (Index + 1, 2048);
+    EXPECT_EQ (ReadFile (FileName ("0x0001", kSources[Index], "bin")), std::string (Want.begin (), Want.end ()));
+  }
+  EXPECT_EQ (FileCount (), 3u);
+}
+
+struct LostLogCase {
+  const char     *Name;
+  sim::FaultKind  Kind;
+  uint16_t        Status;       // of a firmware-status fault
+  std::string     MediaCodes;   // the module's status lines for the media log
+  std::string     OtherCodes;   // and for each of the other two
+};
+
+// Every log of the module fails: each is reported with the module's statuses,
+// nothing is written and the command fails.
+TEST_P (DumpDebugTest, UnreadableLogsWriteNothing) {
+  const std::string kSizeFailed = "Dump Debug Log  PMem module 0x0001: Error 195 - Failed to get firmware debug log size\n";
+  const std::string kFailed     = "Dump Debug Log  PMem module 0x0001: Error 3 - Command failed\n";
+  const std::string kSecurity =
+    "Dump Debug Log  PMem module 0x0001: Error 37 - Command cannot be run in current security state.\n";
+  const std::string kNoMedia = "Dump Debug Log  PMem module 0x0001: Error 90 - The media has been disabled\n";
+  const LostLogCase Cases[] = {
+    { "no response", sim::FaultKind::NoResponse, 0, kFailed + kSizeFailed, kFailed },
+    { "busy", sim::FaultKind::Busy, 0, kFailed + kSizeFailed, kFailed },
+    { "security", sim::FaultKind::FirmwareStatus, 7, kSecurity + kSizeFailed, kSizeFailed },
+    { "no media", sim::FaultKind::FirmwareStatus, 20, kNoMedia + kSizeFailed, kNoMedia },
+    { "general status", sim::FaultKind::GeneralStatus, 1, kFailed + kSizeFailed, kFailed },
+  };
+  const std::string Spi = FileName ("0x0001", "spi", "bin");
+  for (const LostLogCase &C : Cases) {
+    SCOPED_TRACE (C.Name);
+    std::ofstream (Spi, std::ios::binary) << "earlier";
+    const e2e::Outcome Out = Dump ({ "dump", "-destination", Prefix (), "-debug", "-dimm", "0x0001" }, "",
+                                   { e2e::ModuleFault (C.Kind, 0x0001, 0x08, 0x02, C.Status) });
+    std::string Expected = "\n";
+    for (const char *Source : kSources) {
+      Expected += std::string ("Unexpected error in retrieving ") + Source + " FW debug logs\n" +
+                  (Source == std::string ("media") ? C.MediaCodes : C.OtherCodes) + "\n";
+    }
+    EXPECT_EQ (Out.Output, e2e::AsPrinted (Expected)) << Out.Errors;
+    EXPECT_EQ (Out.ExitCode, 1);
+    EXPECT_EQ (ReadFile (Spi), "earlier");
+    EXPECT_EQ (FileCount (), 1u);
+  }
+}
+
+// Without DDRT the logs come over SMBus; forced onto DDRT the module cannot
+// be identified and no log is read.
+TEST_P (DumpDebugTest, FollowsTheInterfaces) {
+  const std::string kDdrtDown = "sockets = 1\ncontrollers = 1\nchannels = 2\nslot 0.0.0.0.1 = pmem ddrt=down\n";
+  const e2e::Outcome Over = Dump ({ "dump", "-destination", Prefix (), "-debug", "-dimm", "0x0001" }, kDdrtDown);
+  std::string Expected = "\n";
+  for (const char *Source : kSources) {
+    Expected += std::string ("Dumped ") + Source + " FW debug logs to file " + FileName ("0x0001", Source, "bin") + "\n";
+  }
+  EXPECT_EQ (Over.Output, e2e::AsPrinted (Expected)) << Over.Errors;
+  EXPECT_EQ (Over.ExitCode, 0);
+  const std::vector<uint8_t> Sram = SimulatedLog (2, 2048);
+  EXPECT_EQ (ReadFile (FileName ("0x0001", "sram", "bin")), std::string (Sram.begin (), Sram.end ()));
+  for (const sim::TrafficEntry &Entry : Over.Traffic) {
+    if (Entry.DeviceHandle == 0x0001 && Entry.Opcode == 0x08) {
+      ASSERT_TRUE (Entry.OverSmbus) << "request " << Entry.Sequence;
+    }
+  }
+
+  for (const char *Source : kSources) {
+    std::filesystem::remove (FileName ("0x0001", Source, "bin"));
+  }
+  const e2e::Outcome Forced = Dump ({ "dump", "-ddrt", "-destination", Prefix (), "-debug", "-dimm", "0x0001" }, kDdrtDown);
+  Expected = "\n";
+  for (const char *Source : kSources) {
+    Expected += std::string ("Unexpected error in retrieving ") + Source +
+                " FW debug logs\nDump Debug Log  PMem module 0x0001: Error 17 - No manageable PMem modules in the "
+                "system.\n\n";
+  }
+  EXPECT_EQ (Forced.Output, e2e::AsPrinted (Expected)) << Forced.Errors;
+  EXPECT_EQ (Forced.ExitCode, 1);
+  EXPECT_EQ (e2e::CountRequests (Forced, 0x08, 0x02), 0u);
   EXPECT_EQ (FileCount (), 0u);
 }
 

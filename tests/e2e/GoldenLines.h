@@ -71,16 +71,38 @@ inline GoldenLine FileLine (const char *pName, std::vector<std::string> Args, st
   return GoldenLine{ pName, std::move (Args), std::move (Platform), std::move (File), true, Code, Xml };
 }
 
-// A firmware status a module answers a command with, for Count requests (-1: every one).
-inline sim::Fault FirmwareFault (uint16_t Handle, uint8_t Opcode, uint8_t SubOpcode, uint16_t Status, int32_t Count = -1) {
+// A fault of one module (or sim::kAnyModule) on one command (sim::kAnyCode
+// for any opcode or sub-opcode), for Count requests (-1: every one).
+inline sim::Fault ModuleFault (sim::FaultKind Kind, uint32_t Handle, int Opcode, int SubOpcode, uint16_t Status,
+                               int32_t Count = -1) {
   sim::Fault Fault;
   Fault.DeviceHandle = Handle;
   Fault.Opcode       = Opcode;
   Fault.SubOpcode    = SubOpcode;
-  Fault.Kind         = sim::FaultKind::FirmwareStatus;
+  Fault.Kind         = Kind;
   Fault.Status       = Status;
   Fault.Remaining    = Count;
   return Fault;
+}
+
+// A firmware status a module answers a command with.
+inline sim::Fault FirmwareFault (uint32_t Handle, int Opcode, int SubOpcode, uint16_t Status, int32_t Count = -1) {
+  return ModuleFault (sim::FaultKind::FirmwareStatus, Handle, Opcode, SubOpcode, Status, Count);
+}
+
+// The module answers busy (firmware status 5).
+inline sim::Fault BusyFault (uint32_t Handle, int Opcode, int SubOpcode, int32_t Count = -1) {
+  return ModuleFault (sim::FaultKind::Busy, Handle, Opcode, SubOpcode, 0, Count);
+}
+
+// The request does not come back.
+inline sim::Fault NoResponseFault (uint32_t Handle, int Opcode, int SubOpcode, int32_t Count = -1) {
+  return ModuleFault (sim::FaultKind::NoResponse, Handle, Opcode, SubOpcode, 0, Count);
+}
+
+// A general status with no firmware status.
+inline sim::Fault GeneralStatusFault (uint32_t Handle, int Opcode, int SubOpcode, uint16_t Status = 1) {
+  return ModuleFault (sim::FaultKind::GeneralStatus, Handle, Opcode, SubOpcode, Status);
 }
 
 // A line with faults set on its platform.
