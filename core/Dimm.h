@@ -158,6 +158,7 @@ struct _DIMM {
   UINT32      RegionsGoalNum;
   BOOLEAN     GoalConfigSent;
   UINT8       GoalConfigStatus;
+  BOOLEAN     GoalConfigUnreadable;      ///< the last goal read could not read partition 1
   VOID        *pPcdLsaCache;             ///< cached copy of partition 2
   VOID        *pPcdOemCache;             ///< cached copy of partition 1
   UINT32      PcdOemCacheSize;

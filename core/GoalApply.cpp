@@ -448,9 +448,10 @@ RetrieveGoalConfigsFromPlatformConfigData (
 
   for (pNode = pDimmList->ForwardLink; pNode != pDimmList; pNode = pNode->ForwardLink) {
     pDimm                    = DIMM_FROM_NODE (pNode);
-    pDimm->GoalConfigSent    = TRUE;
-    pDimm->GoalConfigStatus  = 0;
-    pDimm->RegionsGoalConfig = FALSE;
+    pDimm->GoalConfigSent       = TRUE;
+    pDimm->GoalConfigStatus     = 0;
+    pDimm->RegionsGoalConfig    = FALSE;
+    pDimm->GoalConfigUnreadable = FALSE;
   }
 
   FinalCode  = EFI_SUCCESS;
@@ -470,6 +471,8 @@ RetrieveGoalConfigsFromPlatformConfigData (
       if (ReturnCode == EFI_NO_RESPONSE) {
         FinalCode = EFI_NO_RESPONSE;
       }
+      // Skipped, but a goal it may hold is not known to be absent.
+      pDimm->GoalConfigUnreadable = TRUE;
       ReturnCode = EFI_SUCCESS;
       continue;
     }

@@ -749,6 +749,39 @@ GetActualRegionsGoalCapacities (
   return ReturnCode;
 }
 
+/**
+  Refuses a deletion on a socket where a module's goal could not be read:
+  its goal, unseen, would lose the other members of its interleave set.
+
+  @retval EFI_SUCCESS       Every module on the targets' sockets was read.
+  @retval EFI_DEVICE_ERROR  One was not; it has NVM_ERR_GET_PCD_FAILED.
+**/
+static EFI_STATUS
+CheckTargetSocketsReadable (
+  IN     DIMM            **ppDimms,
+  IN     UINT32          DimmsNum,
+  IN OUT COMMAND_STATUS  *pCommandStatus
+  )
+{
+  EFI_STATUS  ReturnCode = EFI_SUCCESS;
+  LIST_ENTRY  *pNode;
+
+  LIST_FOR_EACH (pNode, GetDimmList ()) {
+    DIMM  *pDimm = DIMM_FROM_NODE (pNode);
+    if (!pDimm->GoalConfigUnreadable) {
+      continue;
+    }
+    for (UINT32 Index = 0; Index < DimmsNum; Index++) {
+      if (ppDimms[Index]->SocketId == pDimm->SocketId) {
+        SetDimmObjStatus (pCommandStatus, pDimm, NVM_ERR_GET_PCD_FAILED);
+        ReturnCode = EFI_DEVICE_ERROR;
+        break;
+      }
+    }
+  }
+  return ReturnCode;
+}
+
 static EFI_STATUS
 DeleteGoal (
   IN     UINT16          *pDimmIds,
@@ -775,6 +808,10 @@ DeleteGoal (
   if (EFI_ERROR (ReturnCode)) {
     ResetCmdStatus (pCommandStatus,
                     ReturnCode == EFI_VOLUME_CORRUPTED ? NVM_ERR_CONFIG_DATA_INVALID : NVM_ERR_BUSY_DEVICE);
+    return ReturnCode;
+  }
+  ReturnCode = CheckTargetSocketsReadable (pDimms, DimmsNum, pCommandStatus);
+  if (EFI_ERROR (ReturnCode)) {
     return ReturnCode;
   }
   ReturnCode = VerifyDeletingSupportedRegionConfigs (pDimms, DimmsNum, pCommandStatus);

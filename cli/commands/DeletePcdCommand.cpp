@@ -150,7 +150,12 @@ DeletePcdCmd (
   NamespaceMembersCount = 0;
   Status                = GetDimmIdsWithNamespaces (NamespaceMembers, &NamespaceMembersCount, MAX_NAMESPACE_MEMBERS);
   if (EFI_ERROR (Status)) {
-    FreeCommandStatus (&pCommandStatus);
+    // Without the namespace members nothing is cleared; the run says so.
+    ResetCmdStatus (pCommandStatus, NVM_ERR_COMMAND_FAILED);
+    ModuleStatus = PrinterSetCommandStatus (pPrinterCtx, Status, u"Clear partition(s)", u" on", pCommandStatus);
+    if (EFI_ERROR (ModuleStatus)) {
+      NVDIMM_CRIT ("Failed to buffer a command status object! (0x%x)", ModuleStatus);
+    }
     goto Finish;
   }
 

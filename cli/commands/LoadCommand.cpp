@@ -357,6 +357,26 @@ ConfirmDowngrade (
   return EFI_SUCCESS;
 }
 
+/// TRUE when the module's object in the status carries any code.
+static BOOLEAN
+HasObjectStatus (
+  IN COMMAND_STATUS   *pCommandStatus,
+  IN const DIMM_INFO  *pTarget
+  )
+{
+  const OBJECT_STATUS  *pObject = GetObjectStatus (pCommandStatus, pTarget->DimmHandle);
+
+  if (pObject == NULL) {
+    return FALSE;
+  }
+  for (UINT32 Word = 0; Word < ARRAY_SIZE (pObject->StatusBits); Word++) {
+    if (pObject->StatusBits[Word] != 0) {
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
 /// The command's result from the module codes; the first error holds
 /// against a later image that was already staged.
 static EFI_STATUS
@@ -561,6 +581,19 @@ Load (
       if (EFI_ERROR (Status)) {
         goto CloseTimer;
       }
+    }
+
+    // Among several modules, one the operation refused without a status of
+    // its own (its firmware information could not be read) still gets its
+    // line; an object cannot carry "not run", so it reads as failed. A single
+    // module's refusal is the command's own status line.
+    if (TargetCount > 1 && EFI_ERROR (NvmStatusToEfiStatus (NvmCodes[Index])) &&
+        !HasObjectStatus (pCommandStatus, &pTargets[Index]))
+    {
+      if (NvmCodes[Index] == NVM_ERR_COMMAND_NOT_RUN) {
+        NvmCodes[Index] = NVM_ERR_COMMAND_FAILED;
+      }
+      SetObjStatusForDimmInfo (pCommandStatus, &pTargets[Index], NvmCodes[Index], TRUE);
     }
 
     if (!Examine && !EFI_ERROR (ReturnCodes[Index])) {
