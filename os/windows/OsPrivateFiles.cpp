@@ -11,7 +11,8 @@
 #include <fcntl.h>
 #include <io.h>
 
-/// How long a file being read may hold up its replacement: 100 pauses of 10 ms.
+/// How long a file being read may hold up its replacement, or one being
+/// written or replaced its opening: 100 pauses of 10 ms.
 #define REPLACE_ATTEMPTS  100
 #define REPLACE_PAUSE_MS  10
 
@@ -136,13 +137,21 @@ OsOpenPrivateFile (
   HANDLE                      File;
   DWORD                       Error;
   INT32                       Fd;
+  UINT32                      Attempt;
 
   // The link itself is opened, never what it points to, and then refused.
-  // A reader lets a writer put a new file in this one's place.
-  File = CreateFileA (pPath, Write ? GENERIC_WRITE : GENERIC_READ,
-                      Write ? FILE_SHARE_READ : (FILE_SHARE_READ | FILE_SHARE_DELETE), NULL,
-                      Write ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                      NULL);
+  // A reader lets a writer put a new file in this one's place; a file that
+  // is being written or replaced that moment is tried again.
+  for (Attempt = 0; Attempt < REPLACE_ATTEMPTS; Attempt++) {
+    File = CreateFileA (pPath, Write ? GENERIC_WRITE : GENERIC_READ,
+                        Write ? FILE_SHARE_READ : (FILE_SHARE_READ | FILE_SHARE_DELETE), NULL,
+                        Write ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                        NULL);
+    if (File != INVALID_HANDLE_VALUE || GetLastError () != ERROR_SHARING_VIOLATION) {
+      break;
+    }
+    Sleep (REPLACE_PAUSE_MS);
+  }
   if (File == INVALID_HANDLE_VALUE) {
     Error = GetLastError ();
     return (!Write && (Error == ERROR_FILE_NOT_FOUND || Error == ERROR_PATH_NOT_FOUND)) ? EFI_NOT_FOUND :

@@ -183,7 +183,7 @@ class FaultWriteRunnerTest : public ::testing::TestWithParam<Runner> {};
 TEST_P (FaultWriteRunnerTest, LoadGoalKeepsTheSocketsWrittenBeforeAFailure) {
   CaseFiles   Files;
   CommandLine Load = Dimcfg ({ "load", "-f", "-source", Files.Path ("goal.txt"), "-goal" });
-  Load.Faults      = { NoResponse (0x1001, 0x07, 0x01) };
+  Load.Faults      = { NoResponseFault (0x1001, 0x07, 0x01) };
   const std::vector<Outcome> Outs =
     e2e::RunSequence (GetParam (), { Load, Simulator ({ "fault", "clear" }), Dimcfg ({ "show", "-goal" }) });
   ASSERT_EQ (Outs.size (), 3u);
@@ -248,9 +248,9 @@ TEST_P (FaultWriteRunnerTest, DumpConfigFileIsWholeOrAbsent) {
 TEST_P (FaultWriteRunnerTest, SupportFileIsWholeWhenModulesFail) {
   testsupport::TemporaryDirectory Directory ("dimcfg-support-");
   CommandLine                     Line = Dimcfg ({ "dump", "-destination", Directory.Path ("snap"), "-support" });
-  sim::Fault                      EveryDebugLog = Busy (0, 0x08, 0x02);
+  sim::Fault                      EveryDebugLog = BusyFault (0, 0x08, 0x02);
   EveryDebugLog.DeviceHandle                    = sim::kAnyModule;
-  Line.Faults                                   = { NoResponse (0x0001, 0x08, 0x00), EveryDebugLog };
+  Line.Faults                                   = { NoResponseFault (0x0001, 0x08, 0x00), EveryDebugLog };
 
   const Outcome     Out  = e2e::Run (GetParam (), Line);
   const std::string File = Directory.Path ("snap_platform_support_info.txt");

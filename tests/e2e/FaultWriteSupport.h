@@ -24,24 +24,9 @@
 
 namespace faultwrite {
 
-inline sim::Fault Kind (uint16_t Handle, uint8_t Opcode, uint8_t SubOpcode, sim::FaultKind What, int32_t Count = -1,
-                        uint16_t Status = 0) {
-  sim::Fault Fault = e2e::FirmwareFault (Handle, Opcode, SubOpcode, Status, Count);
-  Fault.Kind       = What;
-  return Fault;
-}
-
-inline sim::Fault Busy (uint16_t Handle, uint8_t Opcode, uint8_t SubOpcode, int32_t Count = -1) {
-  return Kind (Handle, Opcode, SubOpcode, sim::FaultKind::Busy, Count);
-}
-
-inline sim::Fault NoResponse (uint16_t Handle, uint8_t Opcode, uint8_t SubOpcode) {
-  return Kind (Handle, Opcode, SubOpcode, sim::FaultKind::NoResponse);
-}
-
-inline sim::Fault General (uint16_t Handle, uint8_t Opcode, uint8_t SubOpcode, uint16_t Status) {
-  return Kind (Handle, Opcode, SubOpcode, sim::FaultKind::GeneralStatus, -1, Status);
-}
+using e2e::BusyFault;
+using e2e::GeneralStatusFault;
+using e2e::NoResponseFault;
 
 // Takes one module's DDRT and/or SMBus interface down.
 inline std::function<void (sim::Platform &)> Down (uint16_t Handle, bool Ddrt, bool Smbus) {
