@@ -608,16 +608,22 @@ FillOptionalConfigDataPolicy (
   )
 {
   UINT8       Record[FW_CMD_FIS_VERSION_RECORD_SIZE];
+  UINT8       NoPayload[FW_CMD_SMALL_PAYLOAD_SIZE];
+  UINT8       *pPayload;
+  UINT8       Major;
+  UINT8       Minor;
   EFI_STATUS  ReturnCode;
 
   ZeroBytes (Record, sizeof (Record));
+  ZeroBytes (NoPayload, sizeof (NoPayload));
   ReturnCode = FwCmdGetOptionalConfigurationDataPolicy (pDimm, Record);
   if (EFI_ERROR (ReturnCode)) {
     pDimmInfo->ErrorMask |= DIMM_INFO_ERROR_OPTIONAL_CONFIG_DATA;
   }
-  // A failed read leaves the version 0: the value is then unsupported.
-  if (IsFisVersionAtLeast (Record[0], Record[1], 2, 1)) {
-    SetAttribUint32 (&pDimmInfo->AveragePowerReportingTimeConstant, ReturnCode, ReadU32Unaligned (Record + 2 + 4));
+  // As for the power policies: unread, the value is unknown, not unsupported.
+  PolicyPayloadOf (pDimm, EFI_ERROR (ReturnCode) ? NULL : Record, &ReturnCode, NoPayload, &Major, &Minor, &pPayload);
+  if (IsFisVersionAtLeast (Major, Minor, 2, 1)) {
+    SetAttribUint32 (&pDimmInfo->AveragePowerReportingTimeConstant, ReturnCode, ReadU32Unaligned (pPayload + 4));
   } else {
     pDimmInfo->AveragePowerReportingTimeConstant.Status = EFI_UNSUPPORTED;
   }

@@ -342,8 +342,9 @@ TEST_F (DimmInfoTest, ReadFailuresSetTheirErrorBitsAndKeepTheRecord) {
   // Values its interface version has, unread: unknown, not unsupported.
   EXPECT_TRUE (EFI_ERROR (I.AvgPowerLimit.Status) && I.AvgPowerLimit.Status != EFI_UNSUPPORTED);
   EXPECT_TRUE (EFI_ERROR (I.MaxAveragePowerLimit.Status) && I.MaxAveragePowerLimit.Status != EFI_UNSUPPORTED);
+  EXPECT_TRUE (EFI_ERROR (I.AveragePowerReportingTimeConstant.Status) &&
+               I.AveragePowerReportingTimeConstant.Status != EFI_UNSUPPORTED);
   EXPECT_EQ (I.PeakPowerBudget.Status, EFI_UNSUPPORTED);
-  EXPECT_EQ (I.AveragePowerReportingTimeConstant.Status, EFI_UNSUPPORTED);
   // The neighbours are untouched by the fault.
   EXPECT_EQ (Infos.at (0).ErrorMask & ~DIMM_INFO_ERROR_SMART_AND_HEALTH & ~DIMM_INFO_ERROR_CAPACITY, 0u);
 }

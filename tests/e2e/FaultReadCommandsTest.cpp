@@ -196,12 +196,9 @@ std::vector<GoldenLine> ShowDimmLines () {
     WithFaults (TextLine ("DeviceCharacteristicsBusy", Shown ("MaxAveragePowerLimit"), kTwoModules,
                           Listed ("0x0001", { "MaxAveragePowerLimit=Unknown" }), 0),
                 { BusyFault (0x0001, 0x01, 0x01) }),
-    // The optional configuration data policy: an unread policy has no version
-    // and reads as a value the module does not have.
+    // The optional configuration data policy, unread: unknown, as the others.
     WithFaults (TextLine ("OptionalConfigurationBusy", Shown ("AveragePowerReportingTimeConstant"), kTwoModules,
-                          Listed ("0x0001", { "AveragePowerReportingTimeConstant=Unsupported Field" }) +
-                            "Error: One or more of the fields specified are not supported on all the PMem modules.\n",
-                          201),
+                          Listed ("0x0001", { "AveragePowerReportingTimeConstant=Unknown" }), 0),
                 { BusyFault (0x0001, 0x04, 0x06) }),
     WithFaults (TextLine ("SparingPolicyLost", Shown ("PackageSparingEnabled"), kTwoModules,
                           Listed ("0x0001", { "PackageSparingEnabled=Unknown" }), 0),
