@@ -27,12 +27,6 @@
 #define KEY_QUIESCE_REQUIRED      u"QuiesceRequired"
 #define KEY_ACTIVATION_TIME       u"ActivationTime"
 
-// The keys read from the module's firmware image information, in print order.
-static const CHAR16 *const kImageInfoKeys[] = {
-  KEY_STAGED_FW_VERSION, KEY_STAGED_FW_ACTIVATABLE, KEY_FW_UPDATE_STATUS,
-  KEY_FW_IMAGE_MAX_SIZE, KEY_QUIESCE_REQUIRED, KEY_ACTIVATION_TIME
-};
-
 static COMMAND  mShowFirmwareCommand = {
   .Verb    = u"show",
   .Options = {
@@ -50,6 +44,10 @@ static COMMAND  mShowFirmwareCommand = {
   .Properties           = {},
   PRINTER_CONTROLLED_TEMPLATE_TAIL (u"Show information about firmware on one or more PMem modules.", ShowFirmware),
 };
+
+/// The keys in print order; those from the staged version on come from the
+/// module's firmware image information.
+#define FIRST_IMAGE_INFO_KEY  2
 
 static const CHAR16 *const  mDisplayNames[] = {
   KEY_DIMM_ID,
@@ -165,9 +163,9 @@ SetFirmwareKeys (
   if ((pDimm->ErrorMask & DIMM_INFO_ERROR_FW_IMAGE_INFO) != 0) {
     // The image information could not be read: its zeros would claim no
     // staged image and a module that takes no image at all.
-    for (const CHAR16 *pKey : kImageInfoKeys) {
-      if (IsKeyShown (pDispOptions, pKey)) {
-        SetKeyTextOrLog (pDataSet, pKey, u"Unknown");
+    for (UINT32 Index = FIRST_IMAGE_INFO_KEY; Index < ARRAY_SIZE (mDisplayNames); Index++) {
+      if (IsKeyShown (pDispOptions, mDisplayNames[Index])) {
+        SetKeyTextOrLog (pDataSet, mDisplayNames[Index], u"Unknown");
       }
     }
     return EFI_SUCCESS;
