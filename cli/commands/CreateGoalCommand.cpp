@@ -265,9 +265,9 @@ CheckAndConfirmAlignments (
     pText = NULL;
     if (pFormat != NULL) {
       if (PersistentMemType == PM_TYPE_APPDIRECT) {
-        pText = CatSPrintNew (pFormat, MaxSetsPerDie, WithFirst);
+        pText = CatSPrintNew (pFormat, MaxSetsPerDie, WithSecond);
       } else if (PersistentMemType == PM_TYPE_APPDIRECT_NOT_INTERLEAVED) {
-        pText = CatSPrintNew (pFormat, MaxSetsPerDie, TargetCount - WithSecond);
+        pText = CatSPrintNew (pFormat, MaxSetsPerDie, TargetCount - WithFirst);
       }
     }
 

@@ -367,6 +367,66 @@ TEST_P (GoalQuestionTest, SecurityWarningAndBadAnswer) {
   EXPECT_EQ (CountRequests (Out, kSetPcdOpcode, kSetPcdSubOp), 0u);
 }
 
+// A PCAT of revision 0x31 allows four App Direct sets per die. Each socket is
+// one die of six modules, so a preview names the two modules per socket that
+// the limit leaves out and says how many modules it affects; a forced goal
+// that would pass the limit beside the sets the other modules keep is refused.
+TEST_P (GoalQuestionTest, InterleaveSetLimitOfTheDie) {
+  const std::string kLimit    = "\nThe platform is limited to 4 interleave sets per Die, ";
+  const std::string kDropped  = " PMem module 0x0111: Error 98 - Other error\n"
+                                " PMem module 0x0121: Error 98 - Other error\n"
+                                " PMem module 0x1111: Error 98 - Other error\n"
+                                " PMem module 0x1121: Error 98 - Other error\n\n";
+  const std::string kHeader   = " SocketID | DimmID | MemorySize | AppDirect1Size | AppDirect2Size \n"
+                                "==================================================================\n";
+  const std::string kPlatform = "pcat = 0x31\n";
+
+  std::string NotInterleaved = kHeader;
+  std::string Interleaved    = kHeader;
+  for (const std::vector<std::string> *pIds : { &kSocket0, &kSocket1 }) {
+    const std::string Socket = (pIds == &kSocket0) ? "0x0000" : "0x0001";
+    for (size_t Index = 0; Index < pIds->size (); Index++) {
+      const std::string Row     = " " + Socket + "   | " + (*pIds)[Index] + " | 0.000 GiB  | ";
+      const char        *pFirst  = (Index < 4) ? "128.000 GiB    | " : "0.000 GiB      | ";
+      const char        *pSecond = (Index >= 1 && Index <= 3) ? "128.000 GiB\n" : "0.000 GiB\n";
+      NotInterleaved += Row + pFirst + "0.000 GiB\n";
+      Interleaved    += Row + "128.000 GiB    | " + pSecond;
+    }
+  }
+
+  const Outcome Separate = e2e::Run (GetParam (), Line ({ "create", "-goal",
+                                                          "PersistentMemoryType=AppDirectNotInterleaved" },
+                                                        "n\n", kPlatform));
+  ExpectOutcome (Separate,
+                 kPreview + NotInterleaved + kDropped + kLimit +
+                 "so AppDirect capacities in 4 PMem modules will be inaccessible.\n" + kQuestion,
+                 0, GetParam (), "not interleaved");
+  EXPECT_EQ (CountRequests (Separate, kSetPcdOpcode, kSetPcdSubOp), 0u);
+
+  // The first module of each socket is the smallest: the others' second
+  // parts fill the die's sets but one.
+  const Outcome Mixed = e2e::Run (GetParam (), Line ({ "create", "-goal" }, "n\n",
+                                                     kPlatform + "pmem.capacity = 256G\n"
+                                                     "slot 0.0.0.0.1 = pmem capacity=128G\n"
+                                                     "slot 1.0.0.0.1 = pmem capacity=128G\n"));
+  ExpectOutcome (Mixed,
+                 kPreview + Interleaved + kDropped + kLimit +
+                 "so only 6 PMem modules will have AppDirect2 regions created.\n" + kQuestion,
+                 0, GetParam (), "interleaved");
+  EXPECT_EQ (CountRequests (Mixed, kSetPcdOpcode, kSetPcdSubOp), 0u);
+
+  const Outcome Exceeded = e2e::Run (GetParam (), Line ({ "create", "-f", "-goal", "-dimm",
+                                                          "0x0001,0x0011,0x0021,0x0101",
+                                                          "PersistentMemoryType=AppDirectNotInterleaved" },
+                                                        "", kPlatform + "provisioning = persistent\n"));
+  ExpectOutcome (Exceeded,
+                 "Create region configuration goal failed: Error 102 - Limit of interleave sets per Die exceeded "
+                 "for this platform. Refer to limitation specified by 'MaxPMInterleaveSetsPerDie' value of the "
+                 "PCAT Platform Capability Info Table.\n",
+                 1, GetParam (), "exceeded");
+  EXPECT_EQ (CountRequests (Exceeded, kSetPcdOpcode, kSetPcdSubOp), 0u);
+}
+
 // An empty goal file and one over 1 MiB are both "Invalid file.".
 TEST_P (GoalQuestionTest, UnusableGoalFiles) {
   testsupport::TemporaryDirectory Files ("dimcfg-goal-");

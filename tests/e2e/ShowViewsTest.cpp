@@ -17,6 +17,8 @@
 
 #include "common/PrinterTestSupport.h"
 
+#include <sim/Tables.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -175,6 +177,31 @@ INSTANTIATE_TEST_SUITE_P (
   ShowViewsTest,
   ::testing::Combine (::testing::ValuesIn (Cases ()), e2e::BothRunners ()),
   e2e::CaseRunnerName<ShowViewsTest::ParamType>);
+
+// A PCAT of revision 2 that holds no socket SKU table: the platform has no
+// limits to list, which is a notice, not a failure.
+TEST (ShowSocketsTest, PlatformWithoutSkuLimits) {
+  CommandLine Line;
+  Line.Args     = { "show", "-socket" };
+  Line.Platform = "pcat = 2\n";
+  Line.Adjust   = [] (sim::Platform &P) {
+    constexpr size_t   kFirstSubTable = 40;   // the ACPI header and the PCAT's reserved word
+    constexpr uint16_t kSocketSkuType = 6;
+    std::vector<uint8_t> Table = sim::BuildPcat (P);
+    size_t               At    = kFirstSubTable;
+    while (At + 4 <= Table.size () && (Table[At] | (Table[At + 1] << 8)) != kSocketSkuType) {
+      At += Table[At + 2] | (Table[At + 3] << 8);
+    }
+    ASSERT_LT (At, Table.size ());
+    Table.resize (At);
+    sim::table::FinishAcpiTable (Table);
+    P.Tables[static_cast<int> (sim::TableKind::Pcat)].Source = sim::TableSource::FromBytes;
+    P.Tables[static_cast<int> (sim::TableKind::Pcat)].Bytes  = Table;
+  };
+  for (Runner Which : { Runner::InProcess, Runner::Program }) {
+    e2e::CheckOutput (Which, Line, "Platform does not support socket SKU limits.\n", 0);
+  }
+}
 
 // Every XML form is a document a real parser accepts, the topology tree's too.
 TEST (ShowViewsXmlTest, IsWellFormed) {
