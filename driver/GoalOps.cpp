@@ -366,6 +366,7 @@ CreateGoal (
   BOOLEAN             AnyEnabled    = FALSE;
   BOOLEAN             Conflict      = FALSE;
   BOOLEAN             HasLimit      = FALSE;
+  BOOLEAN             SetsReduced;
   UINT16              MaxSets       = 0;
   DIMM                *pReserveDimm = NULL;
   UINT32              AllTargetsNum;
@@ -476,6 +477,9 @@ CreateGoal (
     NVDIMM_DBG ("MapRegionsGoal Error");
     return ReturnCode;
   }
+  // The write below reports plain success; the caller must still learn that
+  // second App Direct parts were dropped.
+  SetsReduced = (pCommandStatus->GeneralStatus == NVM_WARN_INTERLEAVE_SET_LIMIT_REDUCED);
   ReturnCode = VerifySKUSupportForCreateGoal (pWork->pDimms, AllTargetsNum, pCommandStatus);
   if (EFI_ERROR (ReturnCode)) {
     NVDIMM_DBG ("VerifySKUSupportForCreateGoal Error");
@@ -495,6 +499,9 @@ CreateGoal (
   if (EFI_ERROR (ReturnCode)) {
     NVDIMM_DBG ("ClearAndInitializeAllLabelStorageAreas Error");
     return ReturnCode;
+  }
+  if (SetsReduced) {
+    SetCmdStatus (pCommandStatus, NVM_WARN_INTERLEAVE_SET_LIMIT_REDUCED);
   }
   if (AnyEnabled) {
     SetCmdStatus (pCommandStatus, NVM_WARN_GOAL_SECURITY_ENABLED);

@@ -369,8 +369,9 @@ TEST_P (GoalQuestionTest, SecurityWarningAndBadAnswer) {
 
 // A PCAT of revision 0x31 allows four App Direct sets per die. Each socket is
 // one die of six modules, so a preview names the two modules per socket that
-// the limit leaves out and says how many modules it affects; a forced goal
-// that would pass the limit beside the sets the other modules keep is refused.
+// the limit leaves out and says how many modules it affects; a written goal
+// that lost second parts to the limit says so; a forced goal that would pass
+// the limit beside the sets the other modules keep is refused.
 TEST_P (GoalQuestionTest, InterleaveSetLimitOfTheDie) {
   const std::string kLimit    = "\nThe platform is limited to 4 interleave sets per Die, ";
   const std::string kDropped  = " PMem module 0x0111: Error 98 - Other error\n"
@@ -414,6 +415,23 @@ TEST_P (GoalQuestionTest, InterleaveSetLimitOfTheDie) {
                  "so only 6 PMem modules will have AppDirect2 regions created.\n" + kQuestion,
                  0, GetParam (), "interleaved");
   EXPECT_EQ (CountRequests (Mixed, kSetPcdOpcode, kSetPcdSubOp), 0u);
+
+  // Five modules on the die: the first parts make a four-way and a one-way
+  // set, so only two second parts fit; the goal is written without the third.
+  const Outcome Reduced = e2e::Run (GetParam (), Line ({ "create", "-f", "-goal" }, "",
+                                                       kPlatform + "sockets = 1\npmem.capacity = 256G\n"
+                                                       "slot 0.0.0.0.1 = pmem capacity=128G\n"
+                                                       "slot 0.0.1.2.1 = empty\n"));
+  ExpectOutcome (Reduced,
+                 kHeader +
+                 " 0x0000   | 0x0001 | 0.000 GiB  | 128.000 GiB    | 0.000 GiB\n"
+                 " 0x0000   | 0x0011 | 0.000 GiB  | 128.000 GiB    | 128.000 GiB\n"
+                 " 0x0000   | 0x0021 | 0.000 GiB  | 128.000 GiB    | 128.000 GiB\n"
+                 " 0x0000   | 0x0101 | 0.000 GiB  | 128.000 GiB    | 0.000 GiB\n"
+                 " 0x0000   | 0x0111 | 0.000 GiB  | 128.000 GiB    | 0.000 GiB\n" + kReboot +
+                 "Limit of 4 interleave sets per Die exceeded for this platform. Reduced the number of AppDirect2 "
+                 "region(s).\n",
+                 0, GetParam (), "reduced");
 
   const Outcome Exceeded = e2e::Run (GetParam (), Line ({ "create", "-f", "-goal", "-dimm",
                                                           "0x0001,0x0011,0x0021,0x0101",
