@@ -61,7 +61,7 @@ ReadPreferencesForCommand (
                                                              pCommandStatus);
   if (EFI_ERROR (Status)) {
     Status = NvmStatusToEfiStatus (pCommandStatus->GeneralStatus);
-    PrinterSetCommandStatus (pCmd->pPrintCtx, Status, pOperation, u" on", pCommandStatus);
+    QueueCommandStatus (pCmd, Status, pOperation, u" on", pCommandStatus);
     return Status;
   }
 

@@ -171,6 +171,18 @@ TEST_P (DumpSupportTest, DictionaryAndLongDestinationReachTheDebugLine) {
   EXPECT_EQ (Found.size (), kPlatformLines.size () + 6);
 }
 
+// "-dict" without a file: the debug-log line names none.
+TEST_P (DumpSupportTest, DictionaryWithoutFileIsLeftOutOfTheDebugLine) {
+  Outcome Out = RunOne ({ "dump", "-destination", Destination (), "-dict", "-support" });
+  EXPECT_EQ (Out.Output, AsPrinted ("Dump support data successfully written to " + SnapshotPath ().string () + ".\n"))
+    << Out.Errors;
+  EXPECT_EQ (Out.ExitCode, 0);
+
+  const auto Found = Frames (ReadFile (SnapshotPath ()));
+  ASSERT_EQ (Found.size (), kPlatformLines.size () + 6);
+  EXPECT_EQ (Found.back ().first, "dump -destination " + Destination () + " -debug -dimm 0x0001");
+}
+
 TEST_P (DumpSupportTest, EachModuleHasItsSectionInListOrder) {
   Outcome Out = RunOne ({ "dump", "-destination", Destination (), "-support" },
                         "sockets = 1\ncontrollers = 1\nchannels = 2\n");

@@ -4,6 +4,7 @@
 // platform's App Direct sets.
 
 #include "GoldenLines.h"
+#include "common/PrinterTestSupport.h"
 #include "support/TestEnvironment.h"
 
 #include "support/TextSupport.h"
@@ -189,6 +190,47 @@ TEST_P (PreferencesFileTest, StoredCodesOutOfRangeReadAsHandleAndAuto) {
                                        "APPDIRECT_SETTINGS=4KB_64B\n\nDBG_LOG_LEVEL=1\n"))
     << Out[0].Errors;
   EXPECT_EQ (Out[0].ExitCode, 0);
+}
+
+struct InterleaveFileCase {
+  const char               *Name;
+  std::string               Ini;
+  std::vector<std::string>  Args;
+  std::string               Expected;
+  int                       Code;
+  bool                      Xml = false;
+};
+
+// Interleave preferences that the driver cannot read fail both commands
+// before anything is stored, in every output form; sizes without a name
+// leave only their key out.
+TEST_P (PreferencesFileTest, InterleavePreferencesThatCannotBeShown) {
+  const std::string kOnlyImc = "IMC_INTERLEAVE_SIZE = 4\nDBG_LOG_LEVEL = 1\n";
+  const InterleaveFileCase Cases[] = {
+    { "SetOnlyOneSize", kOnlyImc, { "set", "-preferences", "CLI_DEFAULT_DIMM_ID=UID", "DBG_LOG_LEVEL=2" },
+      "Set preferences failed: Error 3 - Command failed\n", 1 },
+    { "ShowOnlyOneSize", kOnlyImc, { "show", "-preferences" }, "Show preferences failed: Error 3 - Command failed\n",
+      1 },
+    { "ShowOnlyOneSizeXml", kOnlyImc, { "show", "-o", "nvmxml", "-preferences" },
+      "<?xml version=\"1.0\"?>\n<Error Type = \"1\">\nShow preferences failed: Error 3 - Command failed\n</Error>\n", 1, true },
+    { "ShowUnnamedSizes",
+      "CLI_DEFAULT_DIMM_ID = 1\nCLI_DEFAULT_SIZE = 6\nIMC_INTERLEAVE_SIZE = 8\nCHANNEL_INTERLEAVE_SIZE = 8\n"
+      "DBG_LOG_LEVEL = 1\n",
+      { "show", "-preferences" },
+      "CLI_DEFAULT_DIMM_ID=UID\nCLI_DEFAULT_SIZE=GiB\nDBG_LOG_LEVEL=1\n"
+      "Error: Communication with the device driver failed.\n",
+      0 },
+  };
+  for (const InterleaveFileCase &Case : Cases) {
+    WriteIni (Case.Ini);
+    std::vector<Outcome> Out = RunLines ({ Case.Args });
+    EXPECT_EQ (Out[0].Output, AsPrinted (Case.Expected)) << Case.Name << Out[0].Errors;
+    EXPECT_EQ (Out[0].ExitCode, Case.Code) << Case.Name;
+    EXPECT_EQ (ReadIni (), Case.Ini) << Case.Name;
+    if (Case.Xml && printertest::IsWellFormedXml ("<a/>")) {
+      EXPECT_TRUE (printertest::IsWellFormedXml (Out[0].Output)) << Case.Name;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P (Runners, PreferencesFileTest, ::testing::Values (Runner::InProcess, Runner::Program),

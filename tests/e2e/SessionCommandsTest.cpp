@@ -348,6 +348,13 @@ std::vector<SessionCase> Cases () {
     { "NewRecordingConfirmed",
       { Recording, OneLine, { kRecord, kRecording + kNewSession + "Setting to record mode.\n", 0, "y\n" },
         { { "show", "-session" }, kRecording } } },
+    // A playback is a session too: a new recording asks before dropping it.
+    { "NewRecordingDuringPlaybackConfirmed",
+      { Recording, OneLine, { { "dump", "-destination", "@", "-session" }, std::nullopt }, Stopped,
+        { { "load", "-source", "@", "-session" }, std::nullopt },
+        { { "start", "-session", "-mode", "playback_manual" }, "Setting to playback_manual mode.\n" },
+        { kRecord, kPlayback + kNewSession + "Setting to record mode.\n", 0, "y\n" },
+        { { "show", "-session" }, kRecording } } },
     { "NewRecordingAnswerUnreadable",
       { Recording, { kRecord, kRecording + kNewSession + "Error: Invalid data input.\n", 201, "maybe\n" } } },
     { "NewRecordingForced",
