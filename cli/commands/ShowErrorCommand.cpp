@@ -387,7 +387,7 @@ ShowErrorCommand (
   pDispOptions = (CMD_DISPLAY_OPTIONS *)AllocateZeroPool (sizeof (*pDispOptions));
   if (pDispOptions == NULL) {
     Status = EFI_OUT_OF_RESOURCES;
-    QueueMessage (pCmd, Status, u"%ls\n", CLI_ERR_OUT_OF_MEMORY);
+    QueueMessage (pCmd, Status, u"%ls", CLI_ERR_OUT_OF_MEMORY);
     goto Finish;
   }
 
@@ -447,7 +447,7 @@ ShowErrorCommand (
     pDimmIds = (UINT16 *)AllocateZeroPool (DimmCount * sizeof (*pDimmIds));
     if (pDimmIds == NULL) {
       Status = EFI_OUT_OF_RESOURCES;
-      QueueMessage (pCmd, Status, u"%ls\n", CLI_ERR_OUT_OF_MEMORY);
+      QueueMessage (pCmd, Status, u"%ls", CLI_ERR_OUT_OF_MEMORY);
       goto Finish;
     }
 
@@ -480,7 +480,7 @@ ShowErrorCommand (
       // A module without a record is the command's own fault; the preference says why it failed.
       if (DimmIndex == DimmCount) {
         Status = EFI_INVALID_PARAMETER;
-        QueueMessage (pCmd, Status, u"%ls\n", CLI_ERR_INTERNAL_ERROR);
+        QueueMessage (pCmd, Status, u"%ls", CLI_ERR_INTERNAL_ERROR);
       }
 
       break;

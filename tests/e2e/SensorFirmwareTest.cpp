@@ -10,6 +10,7 @@
 
 #include "E2eHarness.h"
 #include "GoldenLines.h"
+#include "PopulationViolation.h"
 
 #include "common/PrinterTestSupport.h"
 
@@ -349,6 +350,34 @@ TEST_P (SensorFirmwareRunnerTest, RefusalsWriteNothing) {
       EXPECT_FALSE (Entry.Opcode == 0x05 && Entry.SubOpcode == 0x01) << Line.Args.back ();
     }
   }
+}
+
+// Module 0x0001 in population violation: named, set -sensor refuses it and
+// changes nothing; else it changes the other modules only.
+TEST_P (SensorFirmwareRunnerTest, SetSensorPassesOverAPopulationViolation) {
+  CommandLine Line;
+  Line.Platform = "sockets = 1\ncontrollers = 1\nchannels = 2\n";
+  Line.Adjust   = e2e::InPopulationViolation (0);
+
+  Line.Args = { "set", "-f", "-sensor", "MediaTemperature", "-dimm", "0x0011,0x0001", "AlarmThreshold=70" };
+  Outcome Out = e2e::CheckOutput (GetParam (), Line,
+                                  AsPrinted ("Error: The specified device is in population violation.\n"), 201);
+  EXPECT_EQ (e2e::CountRequests (Out, 0x05, 0x01), 0u);
+
+  Line.Args = { "set", "-f", "-sensor", "MediaTemperature", "AlarmThreshold=70" };
+  Out       = e2e::CheckOutput (GetParam (), Line,
+                                AsPrinted ("Modify media temperature settings on PMem module 0x0011: Success\n\n"), 0);
+  for (const sim::TrafficEntry &Entry : Out.Traffic) {
+    EXPECT_FALSE (Entry.Opcode == 0x05 && Entry.SubOpcode == 0x01 && Entry.DeviceHandle == 0x0001);
+  }
+
+  // Both in population violation: nothing is left to change.
+  Line.Adjust = [] (sim::Platform &P) {
+    e2e::InPopulationViolation (0) (P);
+    e2e::InPopulationViolation (1) (P);
+  };
+  Out = e2e::CheckOutput (GetParam (), Line, AsPrinted (kNoManageable), 1);
+  EXPECT_EQ (e2e::CountRequests (Out, 0x05, 0x01), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P (Runners, SensorFirmwareRunnerTest, e2e::BothRunners (),

@@ -4,6 +4,7 @@
 // messages with their exit codes.
 
 #include "GoldenLines.h"
+#include "PopulationViolation.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +190,36 @@ std::vector<GoldenLine> Lines () {
 }
 
 GOLDEN_LINE_SUITE (ShowCelCap, ShowCelCapLines, Lines ());
+
+class ShowCelPopulationTest : public ::testing::TestWithParam<Runner> {};
+
+// Module 0x0001 in population violation: named, it is refused; else it is
+// left out without a word and its log is not read.
+TEST_P (ShowCelPopulationTest, AModuleInPopulationViolation) {
+  e2e::CommandLine Line;
+  Line.Platform = "sockets = 1\ncontrollers = 1\nchannels = 2\n";
+  Line.Adjust   = e2e::InPopulationViolation (0);
+
+  Line.Args = { "show", "-cel", "-dimm", "0x0001" };
+  e2e::CheckOutput (GetParam (), Line, e2e::AsPrinted ("Error: The specified device is in population violation.\n"), 201);
+
+  Line.Args                = { "show", "-cel", "-dimm", "0x0011" };
+  const e2e::Outcome Other = e2e::Run (GetParam (), Line);
+  ASSERT_EQ (Other.ExitCode, 0) << Other.Output;
+  Line.Args              = { "show", "-cel" };
+  const e2e::Outcome All = e2e::CheckOutput (GetParam (), Line, Other.Output, 0);
+  for (const sim::TrafficEntry &Entry : All.Traffic) {
+    EXPECT_FALSE (Entry.Opcode == 0x08 && Entry.SubOpcode == 0xFF && Entry.DeviceHandle == 0x0001);
+  }
+
+  Line.Adjust = [] (sim::Platform &P) {
+    e2e::InPopulationViolation (0) (P);
+    e2e::InPopulationViolation (1) (P);
+  };
+  e2e::CheckOutput (GetParam (), Line, e2e::AsPrinted ("No manageable PMem modules in the system.\n"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P (Runners, ShowCelPopulationTest, e2e::BothRunners (), e2e::RunnerParamName);
 
 // One policy query per covered command of each module: 10 + 11 + 12.
 TEST (ShowCapTraffic, AsksEachModuleForItsOwnCommands) {

@@ -12,6 +12,7 @@
 
 #include "E2eHarness.h"
 #include "GoldenLines.h"
+#include "PopulationViolation.h"
 
 #include "common/PrinterTestSupport.h"
 #include "support/TestEnvironment.h"
@@ -315,6 +316,20 @@ TEST (ShowDimms, AllOmitsATextThatCannotBeMade) {
   EXPECT_NE (Out.Output.find (AsPrinted ("   FormFactor=DIMM\n   ManufacturerID=N/A\n   ControllerRevisionID=N/A\n")), std::string::npos);
   EXPECT_NE (Out.Output.find (AsPrinted ("   MixedSKU=N/A\n   FIPSModeStatus=N/A\n")), std::string::npos);
 }
+
+class ShowDimmsRunnerTest : public ::testing::TestWithParam<Runner> {};
+
+TEST_P (ShowDimmsRunnerTest, TellsAPopulationViolation) {
+  CommandLine Line;
+  Line.Args     = { "show", "-d", "PopulationViolation", "-dimm" };
+  Line.Platform = SmallPlatform ("channels = 2\n");
+  Line.Adjust   = e2e::InPopulationViolation (1);
+  e2e::CheckOutput (GetParam (), Line,
+                    AsPrinted ("---DimmID=0x0001---\n   PopulationViolation=No\n"
+                               "---DimmID=0x0011---\n   PopulationViolation=Yes\n"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Runners, ShowDimmsRunnerTest, e2e::BothRunners (), e2e::RunnerParamName);
 
 // The display preferences of a configuration file of the user's own.
 class PreferencesTest : public ::testing::TestWithParam<Runner> {

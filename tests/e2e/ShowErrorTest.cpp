@@ -191,6 +191,15 @@ std::vector<GoldenLine> Lines () {
               kMediaHighList + kSuccess, 0),
     TextLine ("LevelHigh", { "show", "-a", "-error", "Media", "-dimm", "0x0001", "Level=HIGH" }, kLogPlatform,
               kMediaHighList + kSuccess, 0),
+    TextLine ("ThermalUnknownCodes", { "show", "-a", "-error", "Thermal", "-dimm", "0x0001", "Level=Low" },
+              "slot 0.0.0.0.1 = pmem thermal-error=1600000000:40:3:2\n",
+              "---DimmID=0x0001---\n"
+              "   ---Error=Thermal\n"
+              "      System Timestamp=09/13/2020 12:26:40\n"
+              "      Temperature=40\n"
+              "      Reported=Unknown\n"
+              "      Temperature Type=Unknown\n"
+              "      Sequence Number=1\n" + kSuccess, 0),
     TextLine ("UnknownCodesAndHugeRange", { "show", "-a", "-error", "Media", "-dimm", "0x0011" }, kLogPlatform,
               kUnknownCodesList + kSuccess, 0),
     // Messages and the tree in the order the modules were read.
