@@ -498,7 +498,7 @@ CreateGoal (
                                                             &MaxSetsPerDie, pCommandStatus);
   if (EFI_ERROR (Status)) {
     Status = NvmStatusToEfiStatus (pCommandStatus->GeneralStatus);
-    PrinterSetCommandStatus (pPrinterCtx, Status, CREATE_GOAL_OPERATION, CREATE_GOAL_PREPOSITION, pCommandStatus);
+    QueueCommandStatus (pCmd, Status, CREATE_GOAL_OPERATION, CREATE_GOAL_PREPOSITION, pCommandStatus);
     goto Finish;
   }
 

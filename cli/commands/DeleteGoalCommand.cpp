@@ -89,7 +89,7 @@ DeleteGoal (
   }
 
   Status = NvmStatusToEfiStatus (pCommandStatus->GeneralStatus);
-  PrinterSetCommandStatus (pCmd->pPrintCtx, Status, u"Delete memory allocation goal", u" from", pCommandStatus);
+  QueueCommandStatus (pCmd, Status, u"Delete memory allocation goal", u" from", pCommandStatus);
 
 Finish:
   FlushShowPrinter (pCmd->pPrintCtx);

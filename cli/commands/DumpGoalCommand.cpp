@@ -96,7 +96,7 @@ DumpGoal (
   pNvmDimmConfigProtocol->DumpGoalConfig (pNvmDimmConfigProtocol, pFilePath, pDevicePath, pCommandStatus);
   Status = NvmStatusToEfiStatus (pCommandStatus->GeneralStatus);
   if (EFI_ERROR (Status)) {
-    PrinterSetCommandStatus (pCmd->pPrintCtx, Status, u"Dump configuration goal", u" on", pCommandStatus);
+    QueueCommandStatus (pCmd, Status, u"Dump configuration goal", u" on", pCommandStatus);
   } else {
     QueueMessage (pCmd, Status, u"Successfully dumped system configuration to file: %ls\n", pDestination);
   }

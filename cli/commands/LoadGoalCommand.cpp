@@ -160,7 +160,7 @@ LoadGoal (
   if (EFI_ERROR (Status) || pFileString == NULL) {
     SetCmdStatus (pCommandStatus, NVM_ERR_INVALID_FILE);
     Status = NvmStatusToEfiStatus (NVM_ERR_INVALID_FILE);
-    PrinterSetCommandStatus (pPrinterCtx, Status, LOAD_GOAL_OPERATION, u"", pCommandStatus);
+    QueueCommandStatus (pCmd, Status, LOAD_GOAL_OPERATION, u"", pCommandStatus);
     goto Finish;
   }
 
@@ -191,7 +191,7 @@ LoadGoal (
   if (EFI_ERROR (Status)) {
     if (pCommandStatus->GeneralStatus != NVM_SUCCESS) {
       Status = NvmStatusToEfiStatus (pCommandStatus->GeneralStatus);
-      PrinterSetCommandStatus (pPrinterCtx, Status, LOAD_GOAL_OPERATION, u"", pCommandStatus);
+      QueueCommandStatus (pCmd, Status, LOAD_GOAL_OPERATION, u"", pCommandStatus);
     }
 
     goto Finish;

@@ -397,7 +397,7 @@ ShowGoal (
     }
 
     Status = NvmStatusToEfiStatus (pCommandStatus->GeneralStatus);
-    PrinterSetCommandStatus (pCmd->pPrintCtx, Status, u"Get region configuration goal", u" on", pCommandStatus);
+    QueueCommandStatus (pCmd, Status, u"Get region configuration goal", u" on", pCommandStatus);
     goto Finish;
   }
 

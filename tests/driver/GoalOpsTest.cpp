@@ -10,6 +10,7 @@
 #include <driver/GoalOps.h>
 #include <core/GoalApply.h>
 #include <core/InterleaveSets.h>
+#include <core/LabelStorage.h>
 #include <core/GoalRequest.h>
 #include <core/RegionGoals.h>
 #include <driver/RegionOps.h>
@@ -450,6 +451,43 @@ TEST_F (GoalOpsTest, DamagedAndHostileFilesAreRefusedWithoutAWrite) {
       EXPECT_FALSE (SentTo (static_cast<UINT16> (pDimm->DeviceHandle), kSetPcdOpcode, kSetPcdSubOpcode));
     }
     EXPECT_TRUE (Goals ().empty ());
+  }
+}
+
+// Lines as a hand-edited file may hold them: blanks and tabs around the
+// fields, LF line ends, comments, the optional label version. The first
+// module's version is used unless another line differs in both numbers.
+TEST_F (GoalOpsTest, LoadedLinesGiveTheLabelVersionOfTheFirstModule) {
+  const struct {
+    const char *Name;
+    const char *SecondVersion;  // the fields the second line ends with
+    BOOLEAN    Is1_2;           // what both label areas read as afterwards
+  } Cases[] = {
+    { "no version on the second line (1.2)", "", FALSE },
+    { "only the major number differs", ",2,1", FALSE },
+    { "both numbers differ", ",2,2", TRUE },
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE (C.Name);
+    UseDescription (kTwoModules);
+    ASSERT_EQ (Start (), EFI_SUCCESS);
+    const std::string Text = std::string ("#SocketID,DimmHandle,...\n"
+                                          "  # kept by hand\n"
+                                          " 0 , 1 ,\t128 , 0 , 128 , 147520 , 1 , 0 , 0 , 0 , 1 , 1 \n"
+                                          "0,17,128,0,128,147520,1,0,0,0") + C.SecondVersion + "\n";
+    const drivertest::StatusPtr Status = drivertest::NewStatus ();
+    ASSERT_EQ (mpThis->LoadGoalConfig (mpThis, nullptr, 0, nullptr, 0, Text.c_str (), Status.get ()), EFI_SUCCESS)
+      << Status->GeneralStatus;
+    EXPECT_EQ (drivertest::Codes (Status.get (), 0), std::vector<int>{ NVM_SUCCESS });
+    const std::vector<DIMM_GOAL_INFO> Read = Goals ();
+    ASSERT_EQ (Read.size (), 2u);
+    EXPECT_EQ (Read[0].NumberOfInterleavedDimms[0], 2);
+    for (DIMM *pDimm : Dimms ()) {
+      BOOLEAN Is1_2 = !C.Is1_2;
+      ASSERT_EQ (IsDimmLsaVersion1_2 (pDimm, &Is1_2), EFI_SUCCESS);
+      EXPECT_EQ (Is1_2, C.Is1_2) << pDimm->DeviceHandle;
+    }
+    ASSERT_EQ (Stop (), EFI_SUCCESS);
   }
 }
 

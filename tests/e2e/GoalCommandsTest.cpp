@@ -17,8 +17,13 @@
 #include "common/PrinterTestSupport.h"
 #include "support/TestEnvironment.h"
 
+#include <sim/ConfigDataLayouts.h>
+#include <sim/Sim.h>
+
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -289,6 +294,8 @@ TEST_P (GoalRefusalTest, RefusesWithoutWriting) {
   EXPECT_EQ (CountRequests (Out, kSetPcdOpcode, kSetPcdSubOp), 0u);
 }
 
+const std::string kXmlError = "<?xml version=\"1.0\"?>\n<Error Type = \"1\">\n";
+
 const std::vector<e2e::GoldenLine> kRefusals = {
   e2e::TextLine ("SumAbove100", { "create", "-goal", "MemoryMode=60", "Reserved=50" }, "",
                  "Syntax Error: Properties MemoryMode and Reserved cannot sum greater than 100%%\n", 201),
@@ -310,6 +317,39 @@ const std::vector<e2e::GoldenLine> kRefusals = {
                  "current SKU\n\n", 1),
   e2e::TextLine ("LoadWithoutSource", { "load", "-f", "-goal" }, "", "", 201),
   e2e::TextLine ("DumpWithoutDestination", { "dump", "-system", "-config" }, "", "Error: Wrong file path.\n", 201),
+  e2e::TextLine ("ShowBothIndexes", { "show", "-d", "AppDirect1Index,AppDirectIndex", "-goal" }, "",
+                 "Syntax Error: Option values AppDirectIndex and AppDirect1Index can not be used together.\n", 201),
+  e2e::TextLine ("DeleteWithLockedModule", { "delete", "-goal" }, "slot 0.0.0.0.1 = pmem security=0x6\n",
+                 "Delete memory allocation goal failed: Error 36 - Please set device security state to 'disabled' "
+                 "and try again.\n", 1),
+  // No module the driver manages, so none is configured.
+  e2e::TextLine ("DumpWithoutConfiguredModules",
+                 { "dump", "-destination", "missing-directory/goal.txt", "-system", "-config" },
+                 "pmem.subsystem-vendor = 0x1234\n",
+                 "Dump configuration goal failed: Error 131 - There are no configured PMem modules to dump.\n", 1),
+  e2e::TextLine ("DumpIntoMissingDirectory",
+                 { "dump", "-destination", "missing-directory/goal.txt", "-system", "-config" }, "",
+                 "Dump configuration goal failed: Error 132 - File operation failed.\n", 1),
+  e2e::WithFaults (e2e::TextLine ("ShowWithBusyModule", { "show", "-goal" }, "",
+                                  "Get region configuration goal failed: Error 270 - One or more PMem modules are "
+                                  "busy.\n", 1),
+                   { e2e::BusyFault (0x0001, 0x06, 0x01) }),
+  // A failed request keeps its outcome in the XML form.
+  e2e::WithFaults (e2e::TextLine ("ShowWithBusyModuleNvmxml", { "show", "-o", "nvmxml", "-goal" }, "",
+                                  kXmlError + "Get region configuration goal failed: Error 270 - One or more PMem "
+                                  "modules are busy.\n</Error>\n", 1, true),
+                   { e2e::BusyFault (0x0001, 0x06, 0x01) }),
+  e2e::TextLine ("DeleteWithLockedModuleNvmxml", { "delete", "-o", "nvmxml", "-goal" },
+                 "slot 0.0.0.0.1 = pmem security=0x6\n",
+                 kXmlError + "Delete memory allocation goal failed: Error 36 - Please set device security state to "
+                 "'disabled' and try again.\n</Error>\n", 1, true),
+  e2e::TextLine ("DumpIntoMissingDirectoryNvmxml",
+                 { "dump", "-o", "nvmxml", "-destination", "missing-directory/goal.txt", "-system", "-config" }, "",
+                 kXmlError + "Dump configuration goal failed: Error 132 - File operation failed.\n</Error>\n", 1,
+                 true),
+  e2e::TextLine ("LoadMissingFileNvmxml",
+                 { "load", "-o", "nvmxml", "-source", "missing-directory/goal.txt", "-goal" }, "",
+                 kXmlError + "Load Goal failed: Error 141 - Invalid file.\n</Error>\n", 1, true),
 };
 
 INSTANTIATE_TEST_SUITE_P (Lines, GoalRefusalTest,
@@ -325,11 +365,14 @@ TEST_P (GoalQuestionTest, PendingGoal) {
     Line ({ "create", "-f", "-goal", "-socket", "0", "MemoryMode=50" }),
     Line ({ "create", "-f", "-goal", "MemoryMode=20" }),
     Line ({ "create", "-goal", "MemoryMode=20" }, "y\n"),
+    Line ({ "create", "-o", "nvmxml", "-goal", "MemoryMode=20" }),
   });
-  ASSERT_EQ (Outs.size (), 3u);
+  ASSERT_EQ (Outs.size (), 4u);
   ExpectOutcome (Outs[0], TableRows (Table ("table-mm50.txt"), "0x0000") + kReboot, 0, GetParam (), "socket 0");
   ExpectOutcome (Outs[1], kPending, 1, GetParam (), "forced");
   ExpectOutcome (Outs[2], kPending, 1, GetParam (), "previewed");
+  ExpectOutcome (Outs[3], kXmlError + kPending + "</Error>\n", 1, GetParam (), "nvmxml");
+  EXPECT_TRUE (printertest::IsWellFormedXml (Outs[3].Output));
   EXPECT_EQ (CountRequests (Outs[1], kSetPcdOpcode, kSetPcdSubOp), 0u);
 }
 
@@ -443,6 +486,194 @@ TEST_P (GoalQuestionTest, InterleaveSetLimitOfTheDie) {
                  "PCAT Platform Capability Info Table.\n",
                  1, GetParam (), "exceeded");
   EXPECT_EQ (CountRequests (Exceeded, kSetPcdOpcode, kSetPcdSubOp), 0u);
+}
+
+// What the mapping leaves comes after the preview table, before the
+// question: the NM:FM ratios of the first generation and of newer modules
+// (16 and 3.6, 8 and 2), Memory Mode beside an iMC with DDR only, and the
+// modules that have no DDR beside them.
+TEST_P (GoalQuestionTest, PreviewWarnings) {
+  const std::string kMm100Socket0 = TableRows (Table ("table-mm100.txt"), "0x0000");
+  const std::string kHeader128    = kMm100Socket0.substr (0, kMm100Socket0.find ("\n 0x0000"));
+  std::string       Quarter       = " SocketID | DimmID | MemorySize | AppDirect1Size | AppDirect2Size \n"
+                                    "==================================================================\n";
+  for (const std::string &Id : kSocket0) {
+    Quarter += " 0x0000   | " + Id + " | 1.000 GiB  | 3.000 GiB      | 0.000 GiB\n";
+  }
+  const struct {
+    const char  *pName;
+    std::string Platform;
+    const char  *pMemoryMode;
+    std::string Rows;
+    std::string Warning;
+  } Cases[] = {
+    { "far above near", "ddr.capacity = 1G\n", "MemoryMode=100", kMm100Socket0,
+      "WARNING! The requested memory mode size is above the recommended NM:FM limit of 1:16\n" },
+    { "far above near, newer module", "ddr.capacity = 1G\npmem.subsystem-device = 0x097C\n", "MemoryMode=100",
+      kMm100Socket0, "WARNING! The requested memory mode size is above the recommended NM:FM limit of 1:8\n" },
+    { "far below near, newer module", "pmem.capacity = 4G\nddr.capacity = 1G\npmem.subsystem-device = 0x097C\n",
+      "MemoryMode=25", Quarter,
+      "WARNING! The requested memory mode size is below the recommended NM:FM limit of 1:2\n" },
+    { "iMC with DDR only", "slot 0.0.0.0.1 = empty\nslot 0.0.0.1.1 = empty\nslot 0.0.0.2.1 = empty\n",
+      "MemoryMode=100",
+      kHeader128 + "\n"
+      " 0x0000   | 0x0101 | 128.000 GiB | 0.000 GiB      | 0.000 GiB\n"
+      " 0x0000   | 0x0111 | 128.000 GiB | 0.000 GiB      | 0.000 GiB\n"
+      " 0x0000   | 0x0121 | 128.000 GiB | 0.000 GiB      | 0.000 GiB\n",
+      "The requested goal will result in Memory Mode capacity that is unusable. An iMC has DDR without PMem "
+      "module.\n" },
+    // Not a warning but the modules' own outcome, listed without a prefix.
+    { "PMem without DDR on its iMC", "slot 0.0.0.0.0 = empty\nslot 0.0.0.1.0 = empty\nslot 0.0.0.2.0 = empty\n",
+      "MemoryMode=50", TableRows (Table ("table-mm50.txt"), "0x0000"),
+      " PMem module 0x0001: Error 94 - PMem module unusable for 2LM since it is not paired with a DDR on the iMC\n"
+      " PMem module 0x0011: Error 94 - PMem module unusable for 2LM since it is not paired with a DDR on the iMC\n"
+      " PMem module 0x0021: Error 94 - PMem module unusable for 2LM since it is not paired with a DDR on the iMC\n"
+      "\n" },
+  };
+  for (const auto &C : Cases) {
+    const Outcome Out = e2e::Run (GetParam (), Line ({ "create", "-goal", "-socket", "0", C.pMemoryMode }, "n\n",
+                                                     C.Platform));
+    ExpectOutcome (Out, kPreview + C.Rows + C.Warning + kQuestion, 0, GetParam (), C.pName);
+    EXPECT_EQ (CountRequests (Out, kSetPcdOpcode, kSetPcdSubOp), 0u) << C.pName;
+  }
+}
+
+// load -goal asks before it writes: the security warning comes when a named
+// module (or, with none named, any module) has security enabled and
+// unlocked; no ends the command with nothing written.
+TEST_P (GoalQuestionTest, LoadQuestionDeclined) {
+  testsupport::TemporaryDirectory Files ("dimcfg-goal-");
+  const std::string               DumpPath = Files.Path ("goal.txt");
+  {
+    std::ofstream Out (DumpPath, std::ios::binary);
+    Out << ExpectedFile ("goal/dump-mm100.txt");
+  }
+  const std::string kAsk = "Load the configuration goal from '" + DumpPath + "' which will delete existing data and "
+                           "provision the capacity of the PMem modules on the next reboot.\n";
+  const std::string kUnlocked = "slot 1.0.0.0.1 = pmem security=0x2\n";
+  const struct {
+    const char               *pName;
+    std::vector<std::string> Extra;
+    std::string              Expected;
+  } Cases[] = {
+    { "no module named", {}, kAsk + kSecurity + kQuestion },
+    { "the second named is unlocked", { "-dimm", "0x0001,0x1001" }, kAsk + kSecurity + kQuestion },
+    { "the named one is disabled", { "-dimm", "0x0001" }, kAsk + kQuestion },
+  };
+  for (const auto &C : Cases) {
+    std::vector<std::string> Args = { "load", "-source", DumpPath, "-goal" };
+    Args.insert (Args.end (), C.Extra.begin (), C.Extra.end ());
+    const Outcome Out = e2e::Run (GetParam (), Line (Args, "n\n", kUnlocked));
+    ExpectOutcome (Out, C.Expected, 0, GetParam (), C.pName);
+    EXPECT_EQ (CountRequests (Out, kSetPcdOpcode, kSetPcdSubOp), 0u) << C.pName;
+  }
+}
+
+// Region goals are numbered over every module in list order, whatever the
+// filter: on the PCAT 0x31 platform socket 0 holds its set and three second
+// parts (indexes 1 to 4), so the second socket's set is 5 and the second
+// part of its second module 6, a goal of that module alone.
+TEST_P (GoalQuestionTest, IndexesCountEveryModulesGoals) {
+  const std::vector<Outcome> Outs = e2e::RunSequence (GetParam (), {
+    Line ({ "create", "-f", "-goal" }, "",
+          "pcat = 0x31\npmem.capacity = 256G\nslot 0.0.0.0.1 = pmem capacity=128G\n"
+          "slot 1.0.0.0.1 = pmem capacity=128G\n"),
+    Line ({ "show", "-d", "AppDirect1Index,AppDirect2Index,AppDirect2Settings", "-goal", "-dimm", "0x1011" }),
+  });
+  ASSERT_EQ (Outs.size (), 2u);
+  EXPECT_EQ (Outs[0].ExitCode, 0) << Outs[0].Output;
+  ExpectOutcome (Outs[1],
+                 "---DimmID=0x1011---\n"
+                 "   AppDirect1Index=5\n"
+                 "   AppDirect2Index=6\n"
+                 "   AppDirect2Settings=x1 - 4KB IMC x 4KB Channel\n" + kReboot,
+                 0, GetParam (), "second socket");
+}
+
+// A socket whose request is refused is named in the outcome, and nothing is
+// written: one module of socket 0 named alone.
+TEST_P (GoalQuestionTest, LoadRefusalNamesTheSocket) {
+  testsupport::TemporaryDirectory Files ("dimcfg-goal-");
+  const std::string               DumpPath = Files.Path ("goal.txt");
+  {
+    std::ofstream Out (DumpPath, std::ios::binary);
+    Out << ExpectedFile ("goal/dump-mm100.txt");
+  }
+  const Outcome Out = e2e::Run (GetParam (), Line ({ "load", "-f", "-source", DumpPath, "-goal", "-dimm", "0x0001" }));
+  ExpectOutcome (Out,
+                 "Load Goal Socket 0x0000: Error 110 - Requests using -dimm must conform to ONE of:\n"
+                 "- Target all PMem modules on a given socket\n"
+                 "- Target all unconfigured PMem modules\n"
+                 "- Target PMem modules for 100% MemoryMode with all unspecified PMem modules configured for "
+                 "MemoryMode only\n"
+                 "- Target PMem modules for AppDirect Not-Interleaved with all unspecified PMem modules configured "
+                 "for AppDirect Not-Interleaved only\n\n",
+                 1, GetParam (), "one module of a socket");
+  EXPECT_EQ (CountRequests (Out, kSetPcdOpcode, kSetPcdSubOp), 0u);
+}
+
+// Between two lines: the first module's pending goal names an interleave
+// set of no module, its table checksum made good again, as a damaged
+// partition could hold it.
+void BreakFirstModulesGoal (const std::string &SimDirectory) {
+  namespace pcd = sim::pcd;
+  sim::UseStateDirectory (SimDirectory);
+  std::vector<uint8_t> &Pcd = sim::CurrentPlatform ().Modules.front ().Pcd1;
+  pcd::ConfigHeader     Header;
+  ASSERT_GE (Pcd.size (), sizeof (Header));
+  std::memcpy (&Header, Pcd.data (), sizeof (Header));
+  pcd::ConfigInput Input;
+  ASSERT_NE (Header.ConfInputDataSize, 0u);
+  ASSERT_GE (Pcd.size (), size_t (Header.ConfInputDataOffset) + sizeof (Input));
+  std::memcpy (&Input, Pcd.data () + Header.ConfInputDataOffset, sizeof (Input));
+  const size_t End = size_t (Header.ConfInputDataOffset) + Input.Head.Length;
+  ASSERT_LE (End, Pcd.size ());
+  bool Broken = false;
+  for (size_t At = Header.ConfInputDataOffset + sizeof (Input); !Broken && At + sizeof (pcd::ExtensionHead) <= End;) {
+    pcd::ExtensionHead Table;
+    std::memcpy (&Table, Pcd.data () + At, sizeof (Table));
+    if (Table.Type == pcd::kTypeInterleaveInformation) {
+      Pcd[At + offsetof (pcd::InterleaveInformation, NumOfDimmsInInterleaveSet)] = 0;
+      Broken = true;
+    }
+    ASSERT_NE (Table.Length, 0u);
+    At += Table.Length;
+  }
+  ASSERT_TRUE (Broken);
+  uint8_t *pChecksum = Pcd.data () + Header.ConfInputDataOffset + offsetof (pcd::TableHead, Checksum);
+  uint8_t Sum        = 0;
+  *pChecksum         = 0;
+  for (size_t At = Header.ConfInputDataOffset; At < End; At++) {
+    Sum = static_cast<uint8_t> (Sum + Pcd[At]);
+  }
+  *pChecksum = static_cast<uint8_t> (0x100 - Sum);
+  sim::PlatformChanged ();
+  sim::Flush ();
+  sim::Forget ();
+}
+
+// A pending goal that cannot be read: each goal command names the damage
+// before its outcome, and nothing is written.
+TEST_P (GoalQuestionTest, DamagedGoalInThePartition) {
+  const std::string kDamaged = "Error: Unable to complete operation due to existing PCD Configuration partition "
+                               "corruption. Use create -f -goal to override current PCD and create goal.\n";
+  const std::string kInvalid = " failed: Error 105 - The configuration data is invalid or unrecognized.\n";
+  std::vector<CommandLine> Lines = {
+    Line ({ "create", "-f", "-goal", "-socket", "0", "MemoryMode=50" }),
+    Line ({ "show", "-goal" }),
+    Line ({ "delete", "-goal" }),
+    Line ({ "create", "-goal", "-socket", "1", "MemoryMode=50" }, "y\n"),
+  };
+  Lines[1].BeforeRun = BreakFirstModulesGoal;
+  const std::vector<Outcome> Outs = e2e::RunSequence (GetParam (), Lines);
+  ASSERT_EQ (Outs.size (), 4u);
+  EXPECT_EQ (Outs[0].ExitCode, 0) << Outs[0].Output;
+  ExpectOutcome (Outs[1], kDamaged + "Get region configuration goal" + kInvalid, 1, GetParam (), "show");
+  ExpectOutcome (Outs[2], kDamaged + "Delete memory allocation goal" + kInvalid, 1, GetParam (), "delete");
+  ExpectOutcome (Outs[3], kDamaged + "Create region configuration goal" + kInvalid, 1, GetParam (), "preview");
+  for (size_t Index = 1; Index < Outs.size (); Index++) {
+    EXPECT_EQ (CountRequests (Outs[Index], kSetPcdOpcode, kSetPcdSubOp), 0u) << Index;
+  }
 }
 
 // An empty goal file and one over 1 MiB are both "Invalid file.".
