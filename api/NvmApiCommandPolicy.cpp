@@ -91,13 +91,14 @@ nvm_get_command_access_policy (
 }
 
 /**
-  A module's command effect log.
+  A module's command effect log, its failures logged under pExport.
 
   @return 0 with *ppEntries a pool array the caller releases; 5, the
           initialisation's failure, the lookup's 267 or 3, each with no array.
 **/
 static INT32
 ReadCommandEffectLog (
+  IN  const CHAR8  *pExport,
   IN  const CHAR8  *pUid,
   OUT UINT64       **ppEntries,
   OUT UINT32       *pCount
@@ -108,12 +109,12 @@ ReadCommandEffectLog (
 
   *ppEntries = NULL;
   *pCount    = 0;
-  NVM_API_INIT_OR_RETURN ();
-  NVM_API_LOOKUP_OR_RETURN (pUid, &DimmId, NULL, NVM_ERR_UNKNOWN);
+  NVM_API_INIT_OR_RETURN_FOR (pExport);
+  NVM_API_LOOKUP_OR_RETURN_FOR (pExport, pUid, &DimmId, NULL, NVM_ERR_UNKNOWN);
 
   Status = gNvmDimmConfigProtocol.GetCommandEffectLog (&gNvmDimmConfigProtocol, DimmId, ppEntries, pCount);
   if (EFI_ERROR (Status)) {
-    NVDIMM_ERR ("Failed to get number of command effect log entries %d\n", (INT32)Status);
+    NVM_API_ERR (pExport, "Failed to get number of command effect log entries %d\n", (INT32)Status);
     ReleasePool (*ppEntries);
     *ppEntries = NULL;
     *pCount    = 0;
@@ -137,7 +138,7 @@ nvm_get_number_of_command_effect_log_entries (
     return NVM_ERR_INVALID_PARAMETER;
   }
 
-  Result = ReadCommandEffectLog (pUid, &pLog, &LogCount);
+  Result = ReadCommandEffectLog (__func__, pUid, &pLog, &LogCount);
   ReleasePool (pLog);
   if (Result != NVM_SUCCESS) {
     return Result;
@@ -162,7 +163,7 @@ nvm_get_command_effect_log (
     return NVM_ERR_INVALID_PARAMETER;
   }
 
-  Result = ReadCommandEffectLog (pUid, &pLog, &LogCount);
+  Result = ReadCommandEffectLog (__func__, pUid, &pLog, &LogCount);
   if (Result == NVM_SUCCESS) {
     if (Count != LogCount) {
       Result = NVM_ERR_BAD_SIZE;

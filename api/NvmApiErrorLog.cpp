@@ -173,9 +173,11 @@ nvm_get_fw_error_log_entry_cmd (
   return NVM_RC_SUCCESS;
 }
 
-// Injection and clearing share one run of InjectError on one module.
+// Injection and clearing share one run of InjectError on one module; it logs
+// under the export's name.
 static int
 RunInjectError (
+  IN const CHAR8                *pExport,
   IN const char                 *pUid,
   IN const NVM_ERROR_INJECTION  *pError,
   IN UINT8                      ClearStatus
@@ -192,8 +194,8 @@ RunInjectError (
   if (pUid == NULL || pError == NULL) {
     return NVM_RC_INVALID_PARAMETER;
   }
-  NVM_API_INIT_OR_RETURN ();
-  NVM_API_LOOKUP_OR_RETURN (pUid, &DimmId, NULL, NVM_RC_UNKNOWN);
+  NVM_API_INIT_OR_RETURN_FOR (pExport);
+  NVM_API_LOOKUP_OR_RETURN_FOR (pExport, pUid, &DimmId, NULL, NVM_RC_UNKNOWN);
 
   pCommandStatus = NULL;
   if (EFI_ERROR (InitializeCommandStatus (&pCommandStatus))) {
@@ -217,7 +219,7 @@ nvm_inject_device_error (
   NVM_ERROR_INJECTION  *pError
   )
 {
-  return RunInjectError (pUid, pError, 0);
+  return RunInjectError (__func__, pUid, pError, 0);
 }
 
 NVM_API int
@@ -226,5 +228,5 @@ nvm_clear_injected_device_error (
   NVM_ERROR_INJECTION  *pError
   )
 {
-  return RunInjectError (pUid, pError, 1);
+  return RunInjectError (__func__, pUid, pError, 1);
 }

@@ -79,9 +79,11 @@ nvm_get_device_fw_image_info (
   return NVM_RC_SUCCESS;
 }
 
-// Update and examination share the run of UpdateFw on one module.
+// Update and examination share the run of UpdateFw on one module; it logs
+// under the export's name.
 static int
 RunUpdateFw (
+  IN  const CHAR8    *pExport,
   IN  const char     *pUid,
   IN  const char     *pPath,
   IN  BOOLEAN        Examine,
@@ -97,7 +99,7 @@ RunUpdateFw (
 
   Lookup = get_dimm_id (pUid, &DimmId, NULL);
   if (Lookup != NVM_RC_SUCCESS) {
-    NVDIMM_ERR ("Failed to get dimm ID %d\n", (INT32)Lookup);
+    NVM_API_ERR (pExport, "Failed to get dimm ID %d\n", (INT32)Lookup);
     return (int)Lookup;
   }
 
@@ -106,7 +108,8 @@ RunUpdateFw (
     Status = AsciiStrToUnicodeStrS (pPath, Path, ARRAY_SIZE (Path));
   }
   if (EFI_ERROR (Status)) {
-    NVDIMM_ERR ("Failed to convert path (%s) to Unicode. Return code %d\n", pPath == NULL ? "" : pPath, (INT32)Status);
+    NVM_API_ERR (pExport, "Failed to convert path (%s) to Unicode. Return code %d", pPath == NULL ? "" : pPath,
+                 (INT32)Status);
     return NVM_RC_UNKNOWN;
   }
 
@@ -118,7 +121,7 @@ RunUpdateFw (
                                             FALSE, pImageInfo, pCommandStatus);
   FreeCommandStatus (&pCommandStatus);
   if (EFI_ERROR (Status)) {
-    NVDIMM_ERR ("Failed to update the FW, file %s. Return code %d\n", pPath, (INT32)Status);
+    NVM_API_ERR (pExport, "Failed to update the FW, file %s. Return code %d", pPath, (INT32)Status);
     return NVM_RC_FILE_OPERATION_FAILED;
   }
   return NVM_RC_SUCCESS;
@@ -136,7 +139,7 @@ nvm_update_device_fw (
     return NVM_RC_UNKNOWN;
   }
   NVM_API_INIT_OR_RETURN ();
-  return RunUpdateFw (pUid, pPath, FALSE, Force != 0, NULL);
+  return RunUpdateFw (__func__, pUid, pPath, FALSE, Force != 0, NULL);
 }
 
 NVM_API int
@@ -157,7 +160,7 @@ nvm_examine_device_fw (
   NVM_API_INIT_OR_RETURN ();
 
   ZeroBytes (&ImageInfo, sizeof (ImageInfo));
-  Result = RunUpdateFw (pUid, pPath, TRUE, FALSE, &ImageInfo);
+  Result = RunUpdateFw (__func__, pUid, pPath, TRUE, FALSE, &ImageInfo);
   if (Result == NVM_RC_SUCCESS && VersionLength > NVM_VERSION_TEXT_SIZE) {
     AsciiSFormat (pVersion, NVM_VERSION_TEXT_SIZE, "%d.%d.%d.%d", ImageInfo.Product, ImageInfo.Revision,
                   ImageInfo.SecurityVersion, ImageInfo.Build);

@@ -17,7 +17,8 @@
 /**
   What a goal export that takes a UID list needs once the library runs: a
   status object and the module ids of Count UIDs of 22 bytes each. With
-  pUids NULL there is no list (every module).
+  pUids NULL there is no list (every module). Failures are logged under
+  pExport.
 
   @return 0, *ppCommandStatus and *ppDimmIds the caller's to release (both
           NULL on failure); NVM_ERR_UNKNOWN no status object or a UID not
@@ -25,6 +26,7 @@
 **/
 static INT32
 StartGoalRequest (
+  IN  const CHAR8     *pExport,
   IN  const CHAR8     *pUids OPTIONAL,
   IN  UINT32          Count,
   IN  const CHAR8     *pAllocationName,
@@ -34,6 +36,7 @@ StartGoalRequest (
   )
 {
   UINT32  Index;
+  UINT32  Lookup;
 
   *ppCommandStatus = NULL;
   *ppDimmIds       = NULL;
@@ -48,14 +51,15 @@ StartGoalRequest (
 
   *ppDimmIds = (UINT16 *)AllocateZeroPool (sizeof (UINT16) * Count);
   if (*ppDimmIds == NULL) {
-    NVDIMM_ERR ("Failed to allocate %s\n", pAllocationName);
+    NVM_API_ERR (pExport, "Failed to allocate %s", pAllocationName);
     FreeCommandStatus (ppCommandStatus);
     return NVM_ERR_NO_FREE_SPACE;
   }
 
   for (Index = 0; Index < Count; Index++) {
-    if (get_dimm_id (pUids + (UINTN)Index * sizeof (NVM_UID), &(*ppDimmIds)[Index], NULL) != NVM_SUCCESS) {
-      NVDIMM_ERR ("Failed to get DIMM ID %d\n", (INT32)Index);
+    Lookup = get_dimm_id (pUids + (UINTN)Index * sizeof (NVM_UID), &(*ppDimmIds)[Index], NULL);
+    if (Lookup != NVM_SUCCESS) {
+      NVM_API_ERR (pExport, "Failed to get DIMM ID %d\n", (INT32)Lookup);
       ReleasePool (*ppDimmIds);
       *ppDimmIds = NULL;
       FreeCommandStatus (ppCommandStatus);
@@ -96,7 +100,7 @@ nvm_create_config_goal (
   }
 
   NVM_API_INIT_OR_RETURN ();
-  Result = StartGoalRequest (pUids, Count, "zero region", &pCommandStatus, &pDimmIds, &DimmIdCount);
+  Result = StartGoalRequest (__func__, pUids, Count, "zero region", &pCommandStatus, &pDimmIds, &DimmIdCount);
   if (Result != NVM_SUCCESS) {
     return Result;
   }
@@ -167,11 +171,11 @@ nvm_get_config_goal (
   NVM_API_INIT_OR_RETURN ();
   pGoalInfos = (DIMM_GOAL_INFO *)AllocateZeroPool (sizeof (DIMM_GOAL_INFO) * MAX_CONFIG_GOALS);
   if (pGoalInfos == NULL) {
-    NVDIMM_ERR ("Failed to allocate zero region: pRegionConfigsInfo\n");
+    NVDIMM_ERR ("Failed to allocate zero region: pRegionConfigsInfo");
     return NVM_ERR_NO_FREE_SPACE;
   }
 
-  Result = StartGoalRequest (pUids, Count, "zero region", &pCommandStatus, &pDimmIds, &DimmIdCount);
+  Result = StartGoalRequest (__func__, pUids, Count, "zero region", &pCommandStatus, &pDimmIds, &DimmIdCount);
   if (Result != NVM_SUCCESS) {
     ReleasePool (pGoalInfos);
     return Result;
@@ -207,7 +211,7 @@ nvm_delete_config_goal (
   EFI_STATUS      Status;
 
   NVM_API_INIT_OR_RETURN ();
-  Result = StartGoalRequest (pUids, Count, "memory: p_dimm_ids", &pCommandStatus, &pDimmIds, &DimmIdCount);
+  Result = StartGoalRequest (__func__, pUids, Count, "memory: p_dimm_ids", &pCommandStatus, &pDimmIds, &DimmIdCount);
   if (Result != NVM_SUCCESS) {
     return Result;
   }
@@ -257,13 +261,13 @@ nvm_dump_goal_config (
 
   Status = GoalFilePath (pPath, Path);
   if (EFI_ERROR (Status)) {
-    NVDIMM_ERR ("Failed to get file (%s) as Unicode. Return code %d\n", pPath == NULL ? "" : pPath, (INT32)Status);
+    NVDIMM_ERR ("Failed to get file (%s) as Unicode. Return code %d", pPath == NULL ? "" : pPath, (INT32)Status);
     Result = NVM_ERR_UNKNOWN;
   } else {
     Result = NVM_SUCCESS;
     Status = gNvmDimmConfigProtocol.DumpGoalConfig (&gNvmDimmConfigProtocol, Path, NULL, pCommandStatus);
     if (EFI_ERROR (Status)) {
-      NVDIMM_ERR ("Failed to get the DIMMs goal configuration. Return code %d\n", (INT32)Status);
+      NVDIMM_ERR ("Failed to get the DIMMs goal configuration. Return code %d", (INT32)Status);
       Result = NVM_ERR_FILE_OPERATION_FAILED;
     }
   }
@@ -272,13 +276,15 @@ nvm_dump_goal_config (
   return Result;
 }
 
-/// Every module's id and every socket's id, for a goal file that names them itself.
+/// Every module's id and every socket's id, for a goal file that names them
+/// itself. Failures are logged under pExport.
 static INT32
 GetAllTargets (
-  OUT UINT16  **ppDimmIds,
-  OUT UINT32  *pDimmIdCount,
-  OUT UINT16  **ppSocketIds,
-  OUT UINT32  *pSocketIdCount
+  IN  const CHAR8  *pExport,
+  OUT UINT16       **ppDimmIds,
+  OUT UINT32       *pDimmIdCount,
+  OUT UINT16       **ppSocketIds,
+  OUT UINT32       *pSocketIdCount
   )
 {
   DIMM_INFO        *pDimms;
@@ -289,7 +295,7 @@ GetAllTargets (
   EFI_STATUS       Status;
 
   if (nvm_get_number_of_devices (&DimmCount) != NVM_SUCCESS) {
-    NVDIMM_ERR ("Failed to get number of devices\n");
+    NVM_API_ERR (pExport, "Failed to get number of devices\n");
     return NVM_ERR_UNKNOWN;
   }
 
@@ -302,7 +308,7 @@ GetAllTargets (
 
   Status = gNvmDimmConfigProtocol.GetDimms (&gNvmDimmConfigProtocol, DimmCount, 0, pDimms);
   if (EFI_ERROR (Status)) {
-    NVDIMM_ERR ("Failed to get DIMMs information. Return code %d\n", (INT32)Status);
+    NVM_API_ERR (pExport, "Failed to get DIMMs information. Return code %d", (INT32)Status);
     ReleasePool (pDimms);
     return NVM_ERR_DIMM_NOT_FOUND;
   }
@@ -318,7 +324,7 @@ GetAllTargets (
   SocketCount = 0;
   Status      = gNvmDimmConfigProtocol.GetSockets (&gNvmDimmConfigProtocol, &SocketCount, &pSockets);
   if (EFI_ERROR (Status)) {
-    NVDIMM_ERR ("Failed to get DIMMs information. Return code %d\n", (INT32)Status);
+    NVM_API_ERR (pExport, "Failed to get DIMMs information. Return code %d", (INT32)Status);
     return NVM_ERR_UNKNOWN;
   }
 
@@ -368,7 +374,7 @@ nvm_load_goal_config (
   pFileText      = NULL;
   DimmIdCount    = 0;
   SocketIdCount  = 0;
-  Result         = GetAllTargets (&pDimmIds, &DimmIdCount, &pSocketIds, &SocketIdCount);
+  Result         = GetAllTargets (__func__, &pDimmIds, &DimmIdCount, &pSocketIds, &SocketIdCount);
   if (Result != NVM_SUCCESS) {
     goto Finish;
   }

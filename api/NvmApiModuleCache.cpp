@@ -45,9 +45,10 @@ nvm_get_number_of_devices (
 }
 
 // The cache holds the records with no extra categories: identity only.
+// Failures are logged under the lookup's name.
 static UINT32
 FillModuleCache (
-  VOID
+  IN const CHAR8  *pLookup
   )
 {
   UINT32      Count;
@@ -55,17 +56,17 @@ FillModuleCache (
   EFI_STATUS  Status;
 
   if (nvm_get_number_of_devices (&Count) != NVM_SUCCESS) {
-    NVDIMM_ERR ("Failed to get number of devices\n");
+    NVM_API_ERR (pLookup, "Failed to get number of devices\n");
     return NVM_ERR_UNKNOWN;
   }
 
   Status = ReadApiDimms (Count, &pDimms);
   if (Status == EFI_OUT_OF_RESOURCES) {
-    NVDIMM_ERR ("Failed to allocate memory\n");
+    NVM_API_ERR (pLookup, "Failed to allocate memory\n");
     return NVM_ERR_UNKNOWN;
   }
   if (EFI_ERROR (Status)) {
-    NVDIMM_ERR ("GetDimms failed (%d)\n", (INT32)Status);
+    NVM_API_ERR (pLookup, "GetDimms failed (%d)\n", (INT32)Status);
     return NVM_ERR_UNKNOWN;
   }
 
@@ -86,7 +87,7 @@ get_dimm_id (
   EFI_STATUS  Status;
 
   if (gNvmApiDimms == NULL) {
-    Result = FillModuleCache ();
+    Result = FillModuleCache (__func__);
     if (Result != NVM_SUCCESS) {
       return Result;
     }

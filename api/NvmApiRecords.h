@@ -24,30 +24,45 @@
 #define NVM_API_PASS_THRU_TIMEOUT  1000000
 
 /**
-  Step 3 of an export: starts the library with the driver binding and
-  returns its failure from the export, logged under the export's name.
+  An error line with pExport as its function: the shared steps log under the
+  name of the export they run for.
 **/
-#define NVM_API_INIT_OR_RETURN()                                    \
-  do {                                                              \
-    INT32  InitResult_ = nvm_internal_init (TRUE);                  \
-    if (InitResult_ != NVM_RC_SUCCESS) {                            \
-      NVDIMM_ERR ("Failed to intialize nvm library %d\n", InitResult_); \
-      return InitResult_;                                           \
-    }                                                               \
+#define NVM_API_ERR(pExport, Format, ...)                                          \
+  DebugLogPrint (LOG_LEVEL_ERROR, "NVDIMM-ERR:%s::%s:%d: " Format "\n", FileFromPath (__FILE__), \
+                 (pExport), (INT32)__LINE__ __VA_OPT__(,) __VA_ARGS__)
+
+/**
+  Step 3 of an export: starts the library with the driver binding and
+  returns its failure from the export, logged under pExport.
+**/
+#define NVM_API_INIT_OR_RETURN_FOR(pExport)                                   \
+  do {                                                                        \
+    INT32  InitResult_ = nvm_internal_init (TRUE);                            \
+    if (InitResult_ != NVM_RC_SUCCESS) {                                      \
+      NVM_API_ERR ((pExport), "Failed to intialize nvm library %d\n", InitResult_); \
+      return InitResult_;                                                     \
+    }                                                                         \
   } while (0)
+
+/// Step 3 of an export, logged under its own name.
+#define NVM_API_INIT_OR_RETURN()  NVM_API_INIT_OR_RETURN_FOR (__func__)
 
 /**
   Step 4 of an export: resolves the UID into *pDimmId (and *pDimmHandle,
-  when not NULL) or returns FailCode from the export, logged under its name.
+  when not NULL) or returns FailCode, logged under pExport.
 **/
-#define NVM_API_LOOKUP_OR_RETURN(pUid, pDimmId, pDimmHandle, FailCode) \
-  do {                                                                 \
-    UINT32  LookupResult_ = get_dimm_id ((pUid), (pDimmId), (pDimmHandle)); \
-    if (LookupResult_ != NVM_RC_SUCCESS) {                             \
-      NVDIMM_ERR ("Failed to get dimm ID %d\n", (INT32)LookupResult_); \
-      return (FailCode);                                               \
-    }                                                                  \
+#define NVM_API_LOOKUP_OR_RETURN_FOR(pExport, pUid, pDimmId, pDimmHandle, FailCode) \
+  do {                                                                         \
+    UINT32  LookupResult_ = get_dimm_id ((pUid), (pDimmId), (pDimmHandle));    \
+    if (LookupResult_ != NVM_RC_SUCCESS) {                                     \
+      NVM_API_ERR ((pExport), "Failed to get dimm ID %d\n", (INT32)LookupResult_); \
+      return (FailCode);                                                       \
+    }                                                                          \
   } while (0)
+
+/// Step 4 of an export, logged under its own name.
+#define NVM_API_LOOKUP_OR_RETURN(pUid, pDimmId, pDimmHandle, FailCode) \
+  NVM_API_LOOKUP_OR_RETURN_FOR (__func__, pUid, pDimmId, pDimmHandle, FailCode)
 
 /**
   Fills a discovery record from a module information record. Bytes that the

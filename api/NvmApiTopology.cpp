@@ -17,12 +17,14 @@
 #define NVM_CAPABILITIES_MIN_ALIGNMENT  SIZE_1GB
 
 /**
-  The socket limits. A platform without them (no table) is a failure here.
+  The socket limits. A platform without them (no table) is a failure here,
+  logged under pExport.
 
   @return 0 with *ppSockets a pool array the caller releases; 267.
 **/
 static INT32
 ReadSocketTable (
+  IN  const CHAR8      *pExport,
   OUT SOCKET_SKU_INFO  **ppSockets,
   OUT UINT32           *pSocketCount
   )
@@ -33,12 +35,12 @@ ReadSocketTable (
   *pSocketCount = 0;
   Status        = gNvmDimmConfigProtocol.GetSockets (&gNvmDimmConfigProtocol, pSocketCount, ppSockets);
   if (EFI_ERROR (Status)) {
-    NVDIMM_ERR ("Failed to get the sockets. Return code %d\n", (INT32)Status);
+    NVM_API_ERR (pExport, "Failed to get the sockets. Return code %d\n", (INT32)Status);
     return NVM_ERR_UNKNOWN;
   }
 
   if (*ppSockets == NULL) {
-    NVDIMM_ERR ("Platform does not support socket SKU limits.\n");
+    NVM_API_ERR (pExport, "Platform does not support socket SKU limits.\n");
     *pSocketCount = 0;
     return NVM_ERR_UNKNOWN;
   }
@@ -71,7 +73,7 @@ nvm_get_number_of_sockets (
     return NVM_ERR_INVALID_PARAMETER;
   }
 
-  Result = ReadSocketTable (&pSockets, &SocketCount);
+  Result = ReadSocketTable (__func__, &pSockets, &SocketCount);
   if (Result == NVM_SUCCESS) {
     *pCount = SocketCount;
   }
@@ -96,7 +98,7 @@ nvm_get_sockets (
   }
 
   NVM_API_INIT_OR_RETURN ();
-  Result = ReadSocketTable (&pInfos, &SocketCount);
+  Result = ReadSocketTable (__func__, &pInfos, &SocketCount);
   if (Result == NVM_SUCCESS && SocketCount != Count) {
     Result = NVM_ERR_BAD_SIZE;
   }
@@ -125,7 +127,7 @@ nvm_get_socket (
   }
 
   NVM_API_INIT_OR_RETURN ();
-  Result = ReadSocketTable (&pInfos, &SocketCount);
+  Result = ReadSocketTable (__func__, &pInfos, &SocketCount);
   for (Index = 0; Result == NVM_SUCCESS && Index < SocketCount; Index++) {
     if (pInfos[Index].SocketId == SocketId) {
       FillSocket (&pInfos[Index], pSocket);
@@ -137,12 +139,13 @@ nvm_get_socket (
 }
 
 /**
-  The platform's memory devices.
+  The platform's memory devices; failures are logged under pExport.
 
   @return 0 with *ppTopology a pool array the caller releases; 267.
 **/
 static INT32
 ReadTopology (
+  IN  const CHAR8         *pExport,
   OUT TOPOLOGY_DIMM_INFO  **ppTopology,
   OUT UINT16              *pTopologyCount
   )
@@ -153,14 +156,14 @@ ReadTopology (
   *pTopologyCount = 0;
   Status          = gNvmDimmConfigProtocol.GetSystemTopology (&gNvmDimmConfigProtocol, ppTopology, pTopologyCount);
   if (EFI_ERROR (Status)) {
-    NVDIMM_ERR ("Failed to get the system topology. Return code %d\n", (INT32)Status);
+    NVM_API_ERR (pExport, "Failed to get the system topology. Return code %d\n", (INT32)Status);
     ReleasePool (*ppTopology);
     *ppTopology = NULL;
     return NVM_ERR_UNKNOWN;
   }
 
   if (*ppTopology == NULL) {
-    NVDIMM_ERR ("Could not read the system topology.\n");
+    NVM_API_ERR (pExport, "Could not read the system topology.\n");
     return NVM_ERR_UNKNOWN;
   }
 
@@ -201,7 +204,7 @@ nvm_get_number_of_memory_topology_devices (
     return NVM_ERR_INVALID_PARAMETER;
   }
 
-  Result = ReadTopology (&pTopology, &TopologyCount);
+  Result = ReadTopology (__func__, &pTopology, &TopologyCount);
   ReleasePool (pTopology);
   if (Result != NVM_SUCCESS) {
     return Result;
@@ -242,7 +245,7 @@ nvm_get_memory_topology (
   }
 
   pDimms = NULL;
-  Result = ReadTopology (&pTopology, &TopologyCount);
+  Result = ReadTopology (__func__, &pTopology, &TopologyCount);
   if (Result == NVM_SUCCESS && (UINT32)TopologyCount + DimmCount != Count) {
     Result = NVM_ERR_BAD_SIZE;
   }

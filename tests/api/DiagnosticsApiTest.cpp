@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -128,6 +129,43 @@ TEST_F (DiagnosticsApiTest, JobsReportEachModulesLongOperation) {
   }
   EXPECT_EQ (Jobs[12].status, 0x5A5A5A5Au);
   EXPECT_EQ (nvm_get_jobs (nullptr, 12), 5);
+}
+
+TEST_F (DiagnosticsApiTest, AJobsStatusAndKindComeFromTheAnswersStatusAndCommand) {
+  struct Case {
+    uint8_t  Opcode;
+    uint8_t  SubOpcode;
+    uint8_t  Status;
+    uint32_t JobStatus;
+    uint32_t JobType;
+  };
+  // Status 10 (not started) and 0 (done); scrub, update, and commands of no known kind.
+  const Case Cases[] = {
+    { 0x05, 0x04, 0x0A, 1, 1 },
+    { 0x09, 0x00, 0x00, 3, 3 },
+    { 0x03, 0x02, 0x0A, 1, 4 },
+    { 0x05, 0x01, 0x00, 3, 4 },
+  };
+  sim::Platform P = sim::DefaultPlatform ();
+  for (size_t Index = 0; Index < std::size (Cases); ++Index) {
+    P.Modules[Index].LongOp = sim::LongOperation{ true, Cases[Index].Opcode, Cases[Index].SubOpcode,
+                                                  Cases[Index].Status, 0, 0 };
+  }
+  UsePlatform (P);
+
+  const std::vector<DIMM_INFO> Modules = Dimms ();
+  std::vector<NVM_JOB>         Jobs (Modules.size ());
+  ASSERT_EQ (nvm_get_jobs (Jobs.data (), static_cast<uint32_t> (Jobs.size ())), 0);
+  for (size_t Index = 0; Index < Modules.size (); ++Index) {
+    const size_t Slot = SimIndexOf (Modules[Index]);
+    if (Slot < std::size (Cases)) {
+      SCOPED_TRACE (Slot);
+      // The module's 100 (0x0064) read as BCD digits.
+      EXPECT_EQ (Jobs[Index].percent_complete, 64);
+      EXPECT_EQ (Jobs[Index].status, Cases[Slot].JobStatus);
+      EXPECT_EQ (Jobs[Index].type, Cases[Slot].JobType);
+    }
+  }
 }
 
 TEST_F (DiagnosticsApiTest, TheAccessPolicyIsCountedAndBoundedByTheCallersRoom) {

@@ -2,6 +2,7 @@
 // the default simulated platform (its modules run 02.02.00.1553).
 
 #include "api/ApiTestFixture.h"
+#include "api/LoggedErrors.h"
 
 #include <common/FwImage.h>
 #include <common/PlatformIds.h>
@@ -119,6 +120,22 @@ TEST_F (FirmwareApiTest, AnUpdateStagesTheImageOnTheOneModule) {
   const std::string Older = WriteImage (1500);
   EXPECT_EQ (nvm_update_device_fw (kLastUid, Older.c_str (), Older.size (), 0), NVM_RC_FILE_OPERATION_FAILED);
   EXPECT_EQ (nvm_update_device_fw (kLastUid, Older.c_str (), Older.size (), 1), NVM_RC_SUCCESS);
+}
+
+TEST_F (FirmwareApiTest, FailuresAreLoggedUnderTheExportWithTheirOwnLineEnds) {
+  const std::string Missing = mDirectory->Path ("missing.bin");
+  char              Version[32];
+  ASSERT_EQ (nvm_init (), 0);
+
+  ExpectLoggedFailures ({
+    { "nvm_update_device_fw", [] { return nvm_update_device_fw (kFirstUid, nullptr, 0, 0); }, 267,
+      "Failed to convert path () to Unicode. Return code %d\n" },
+    { "nvm_update_device_fw", [&] { return nvm_update_device_fw (kFirstUid, Missing.c_str (), Missing.size (), 0); },
+      132, "Failed to update the FW, file %s. Return code %d\n" },
+    { "nvm_examine_device_fw",
+      [&] { return nvm_examine_device_fw (kUnknownUid, Missing.c_str (), Missing.size (), Version, 26); }, 267,
+      "Failed to get dimm ID 267\n\n" },
+  });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // operation runs.
 
 #include "ExportFixture.h"
+#include "LoggedErrors.h"
 
 #include <cstring>
 #include <fstream>
@@ -60,6 +61,32 @@ TEST_F (GoalApiChecksTest, PathsThatCannotBeUsedFailTheDumpAndTheLoad) {
   // A file that is not there.
   const std::string Missing = (Root () / "no-such-goal.txt").string ();
   EXPECT_EQ (nvm_load_goal_config (Missing.c_str (), Missing.size ()), 267);
+}
+
+TEST_F (GoalApiChecksTest, FailuresAreLoggedUnderTheExportWithTheirOwnLineEnds) {
+  const std::vector<apitest::Uid> Uids = this->Uids ();
+  ASSERT_GE (Uids.size (), 1u);
+  char List[2 * sizeof (NVM_UID)] = {};
+  std::memcpy (List, Uids[0].data (), sizeof (NVM_UID));
+  std::strcpy (List + sizeof (NVM_UID), "1f3c-01-1921-ffffffff");
+  NVM_CONFIG_GOAL_INPUT Input = {};
+  Input.persistent_mem_type   = 1;
+  const std::string NoDirectory = (Root () / "no-such-directory" / "goal.txt").string ();
+
+  apitest::ExpectLoggedFailures ({
+    { "nvm_create_config_goal", [&] { return nvm_create_config_goal (List, 2, &Input); }, 267,
+      "Failed to get DIMM ID 267\n\n" },
+    { "nvm_delete_config_goal", [&] { return nvm_delete_config_goal (List, 2); }, 267,
+      "Failed to get DIMM ID 267\n\n" },
+    { "nvm_dump_goal_config", [] { return nvm_dump_goal_config (nullptr, 0); }, 267,
+      "Failed to get file () as Unicode. Return code %d\n" },
+    { "nvm_dump_goal_config", [&] { return nvm_dump_goal_config (NoDirectory.c_str (), NoDirectory.size ()); }, 132,
+      "Failed to get the DIMMs goal configuration. Return code %d\n" },
+    { "nvm_load_goal_config", [] { return nvm_load_goal_config (nullptr, 0); }, 267,
+      "Failed to convert file () to Unicdoe. Return code %d\n\n" },
+    { "nvm_load_goal_config", [&] { return nvm_load_goal_config (NoDirectory.c_str (), NoDirectory.size ()); }, 267,
+      "Failed to dump a file %s. Return code %d\n\n" },
+  });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // 128 GiB modules, six 16 GiB DDR modules beside them.
 
 #include "ExportFixture.h"
+#include "LoggedErrors.h"
 
 #include <core/PlatformTables.h>
 
@@ -13,6 +14,7 @@
 namespace {
 
 using apitest::ExportFixture;
+using apitest::LoggedErrors;
 
 constexpr uint64_t kGiB = 1024ull * 1024 * 1024;
 
@@ -133,7 +135,11 @@ TEST_F (RegionsApiTest, APlatformWithoutSocketLimitsFailsTheSocketExports) {
   std::memset (&Socket, 0x5A, sizeof (Socket));
   EXPECT_EQ (nvm_get_number_of_sockets (&Count), 267);
   EXPECT_EQ (Count, 0x55u);
-  EXPECT_EQ (nvm_get_sockets (&Socket, 0), 267);
+  {
+    LoggedErrors Log;
+    EXPECT_EQ (nvm_get_sockets (&Socket, 0), 267);
+    EXPECT_TRUE (Log.Has ("nvm_get_sockets", "Platform does not support socket SKU limits.\n\n")) << Log.Text ();
+  }
   EXPECT_EQ (nvm_get_socket (0, &Socket), 267);
   EXPECT_EQ (Socket.socket_id, 0x5A5A);
   pPcat->SocketSkuInfoNum = Saved;
