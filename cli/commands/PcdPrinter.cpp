@@ -145,8 +145,7 @@ PrintPcdIdentificationInformation (
     return;
   }
   SetPcdKey (pPrinterCtx, pPath, u"PartitionOffset           ", u"0x%llx", Record.PartitionOffset);
-  SetPcdKey (pPrinterCtx, pPath, u"PmPartitionSize           ", IS_PCD_REVISION_1_OR_2 (Revision) ? u"0x%llx\n" : u"0x%llx",
-             Record.PmPartitionSize);
+  SetPcdKey (pPrinterCtx, pPath, u"PmPartitionSize           ", u"0x%llx\n", Record.PmPartitionSize);
 }
 
 VOID

@@ -421,14 +421,15 @@ TEST_F (PcdPrinters, ConfigurationPartitionOfTheOlderLayout)
                        "      NamespaceLabelVersion   : 2\n");
 }
 
-// A header whose only table is a current configuration of revision 0x12
-// and of Length 56 + Extra, holding the extension bytes given.
-std::string PrintCurrentConfig (const std::vector<uint8_t> &Extensions, uint32_t Length, uint32_t HeaderSize)
+// A header whose only table is a current configuration (of revision 0x12
+// unless named) and of Length 56 + Extra, holding the extension bytes given.
+std::string PrintCurrentConfig (const std::vector<uint8_t> &Extensions, uint32_t Length, uint32_t HeaderSize,
+                                uint8_t Revision = 0x12)
 {
   Image Pcd (60 + 56 + Extensions.size ());
   Pcd.Head (0, "DMHD", 60, 1, 0x55);
   Pcd.Tables (HeaderSize, 60, 0, 0, 0, 0);
-  Pcd.Head (60, "CCUR", Length, 0x12, 0);
+  Pcd.Head (60, "CCUR", Length, Revision, 0);
   if (!Extensions.empty ()) {
     Pcd.Put (116, Extensions.data (), Extensions.size ());
   }
@@ -446,6 +447,79 @@ std::vector<uint8_t> Extension (uint16_t Type, uint16_t Length, size_t Size)
   Bytes[2] = static_cast<uint8_t> (Length);
   Bytes[3] = static_cast<uint8_t> (Length >> 8);
   return Bytes;
+}
+
+TEST_F (PcdPrinters, InterleaveMembersOfEachLayout)
+{
+  // One interleave table of two members; each member ends with a blank line.
+  std::vector<uint8_t> Interleave = Extension (5, 120, 120);
+  Interleave[4]  = 1;
+  Interleave[6]  = 2;
+  Interleave[7]  = 2;
+  Interleave[8]  = 0x40;
+  Interleave[9]  = 0x40;
+  Interleave[10] = 2;
+  for (size_t Member = 0; Member < 2; Member++) {
+    const size_t  At       = 24 + 48 * Member;
+    // Vendor, location, date and serial number, each as the module stores it.
+    const uint8_t UniqueId[] = { 0x89, 0x80, 0x01, 0x19, 0x21, 0x01, 0x02, 0x03, static_cast<uint8_t> (0x04 + Member) };
+    std::memcpy (&Interleave[At], UniqueId, sizeof (UniqueId));
+    Interleave[At + 9]  = 0x22;
+    Interleave[At + 10] = 0x11;
+    Interleave[At + 41] = static_cast<uint8_t> (0x10 * (Member + 1));
+  }
+  const std::string kInterleaveHead =
+    "      PcatTable   : PCD Interleave Info\n"
+    "      Type                      : 0x5\n"
+    "      Length                    : 0x78\n"
+    "      InterleaveSetIndex        : 0x1\n"
+    "      NumOfDimmsInInterleaveSet : 0x2\n"
+    "      InterleaveMemoryType      : 0x2\n";
+  struct Case {
+    uint8_t      Revision;
+    std::string  Expected;
+  };
+  const Case Cases[] = {
+    { 0x02, kInterleaveHead +
+              "      InterleaveFormatChannel   : 0x40\n"
+              "      InterleaveFormatImc       : 0x40\n"
+              "      InterleaveFormatWays      : 0x2\n"
+              "      InterleaveChangeStatus    : 0x0\n"
+              "\n"
+              "      IdentificationInfoTable   : PCD Identification Info\n"
+              "      DimmUniqueIdentifer       : 8980-01-1921-01020304\n"
+              "      PartitionOffset           : 0x0\n"
+              "      PmPartitionSize           : 0x1000\n"
+              "\n"
+              "      IdentificationInfoTable   : PCD Identification Info\n"
+              "      DimmUniqueIdentifer       : 8980-01-1921-01020305\n"
+              "      PartitionOffset           : 0x0\n"
+              "      PmPartitionSize           : 0x2000\n"
+              "\n" },
+    { 0x12, kInterleaveHead +
+              "      InterleaveSizeChannel     : 0x40\n"
+              "      InterleaveSizeImc         : 0x40\n"
+              "      InterleaveChangeStatus    : 0x0\n"
+              "      IdentificationInfoTable   : PCD Identification Info\n"
+              "      DimmUniqueIdentifer       : 8980-01-1921-01020304\n"
+              "      DimmLocation              : 0x1122\n"
+              "      PartitionOffset           : 0x0\n"
+              "      PmPartitionSize           : 0x1000\n"
+              "\n"
+              "      IdentificationInfoTable   : PCD Identification Info\n"
+              "      DimmUniqueIdentifer       : 8980-01-1921-01020305\n"
+              "      DimmLocation              : 0x1122\n"
+              "      PartitionOffset           : 0x0\n"
+              "      PmPartitionSize           : 0x2000\n"
+              "\n" },
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE (static_cast<int> (C.Revision));
+    const std::string Text = PrintCurrentConfig (Interleave, 56 + 120, 56 + 120, C.Revision);
+    const size_t      At   = Text.find ("      PcatTable   :");
+    ASSERT_NE (At, std::string::npos) << Text;
+    EXPECT_EQ (Text.substr (At), C.Expected);
+  }
 }
 
 TEST_F (PcdPrinters, DamagedExtensionTablesEndTheWalk)

@@ -70,6 +70,11 @@ const std::string kSwappedIds =
 
 const std::string kOneChannelPmtt1 = "sockets = 1\ncontrollers = 1\nchannels = 1\npmtt = 1\n";
 
+// One 2-way set (ISetID from serial numbers 0x5a000001 and 0x5a000011 at
+// region offsets 0 and 4 KiB) whose second member has security enabled and locked.
+const std::string kLockedMember =
+  "sockets = 1\ncontrollers = 1\nchannels = 2\nslot 0.0.0.1.1 = pmem security=0x6\n";
+
 std::vector<ViewCase> Cases () {
   return {
     // show -memoryresources
@@ -122,6 +127,11 @@ std::vector<ViewCase> Cases () {
     Text ("RegionBadDisplayName", { "show", "-d", "Size", "-region" }, kBadDisplay, 201),
     Text ("NoRegions", { "show", "-region" }, "There are no Regions defined in the system.\n", 0,
           "provisioning = memorymode\n"),
+    // A locked member makes the set's health Locked, whichever list the regions come from.
+    Text ("RegionWithALockedMember", { "show", "-d", "HealthState", "-region" },
+          "---ISetID=0x20f5cc7ef6328852---\n   HealthState=Locked\n", 0, kLockedMember),
+    Text ("RegionWithALockedMemberFromNfit", { "show", "-nfit", "-d", "HealthState", "-region" },
+          "---ISetID=0x20f5cc7ef6328852---\n   HealthState=Locked\n", 0, kLockedMember),
 
     // show -topology
     File ("Topology", { "show", "-topology" }, "topology.txt"),
