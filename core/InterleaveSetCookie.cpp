@@ -268,14 +268,18 @@ FinishInterleaveSet (
     NVDIMM_DBG ("Couldn't retrieve AppDirect I/O structures from NFIT.");
     RaiseISState (pIS, IS_STATE_SPA_MISSING);
   }
+  // A set whose members' label areas or cookie entries cannot be read is
+  // kept for listing, but must not pass for healthy.
   ReturnCode = IsLsaVersion1_2ForIS (pIS, NULL, &Version1_2);
   if (EFI_ERROR (ReturnCode)) {
+    RaiseISState (pIS, IS_STATE_INIT_FAILURE);
     return ReturnCode;
   }
   // Without its range a set has no cookie; that is its state, not a failure of the build.
   if (pIS->pSpaRangeTbl != NULL) {
     ReturnCode = Version1_2 ? CalculateISetCookie (pNfit, pIS) : CalculateISetCookieVer1_1 (pNfit, pIS);
     if (EFI_ERROR (ReturnCode)) {
+      RaiseISState (pIS, IS_STATE_INIT_FAILURE);
       return ReturnCode;
     }
   }

@@ -366,6 +366,16 @@ std::vector<GoldenLine> ShowCommandLines () {
     WithFaults (TextLine ("RegionBusy", { "show", "-region" }, kTwoModules,
                           "Show region failed: Error 270 - One or more PMem modules are busy.\n", 1),
                 { BusyFault (0x0011, 0x06, 0x01) }),
+    // A member whose label area cannot be read: the set is listed without its
+    // cookie and in error, never as healthy.
+    WithFaults (TextLine ("RegionMemberUnreadable", { "show", "-region" }, kTwoModules,
+                          " SocketID | ISetID             | PersistentMemoryType | Capacity    | FreeCapacity | "
+                          "HealthState \n"
+                          "================================================================================"
+                          "=================\n"
+                          " 0x0000   | 0x0000000000000000 | AppDirect            | 256.000 GiB | 256.000 GiB  | Error\n",
+                          0),
+                { NoResponseFault (0x0001, 0x06, 0x01) }),
     WithFaults (TextLine ("GoalBusy", { "show", "-goal" }, kTwoModules,
                           "Get region configuration goal failed: Error 270 - One or more PMem modules are busy.\n", 1),
                 { BusyFault (0x0001, 0x06, 0x01) }),
