@@ -284,7 +284,7 @@ SetAveragePowerTimeConstant (
   }
 
   if (Value > AVG_POWER_TIME_CONSTANT_MAX) {
-    NVDIMM_WARN ("Average power reporting time constant value %lld is greater than maximum %d", Value,
+    NVDIMM_WARN ("Average power reporting time constant value %d is greater than maximum %d", Value,
                  AVG_POWER_TIME_CONSTANT_MAX);
     QueueMessage (pCmd, EFI_INVALID_PARAMETER, u"%ls\n",
                   u"Syntax Error: Incorrect value for property AveragePowerReportingTimeConstant.");

@@ -224,7 +224,7 @@ StartDiagnosticCmd (
 
   RecordCommandName (u"Diagnostic", 7, NULL);
   if (pCmd == NULL) {
-    NVDIMM_DBG ("pCmd parameter is NULL.\n");
+    NVDIMM_DBG ("pCmd parameter is NULL.");
     QueueMessage ((PRINTER_CONTEXT *)NULL, EFI_INVALID_PARAMETER, u"%ls\n", CLI_ERR_NO_INPUT);
     return EFI_INVALID_PARAMETER;
   }

@@ -664,6 +664,29 @@ TEST_F (DiagnosticsTest, ConfigReportsCurrentConfigurationStatus) {
   EXPECT_EQ (O.StateOf ("PCD"), "Failed");
 }
 
+TEST_F (DiagnosticsTest, ConfigNamesEachCurrentConfigurationError) {
+  const struct {
+    uint16_t    Status;
+    const char *Name;
+  } Cases[] = {
+    { 12, "POPULATION_VIOLATION" },
+    { 14, "CPU_MAX_MEMORY_LIMIT_VIOLATION" },
+    { 15, "POPULATION_VIOLATION_BUT_PM_MAPPED" },
+  };
+  for (const auto &C : Cases) {
+    SCOPED_TRACE (C.Status);
+    SetCurrentConfigStatus (C.Status);
+    ASSERT_EQ (Start (), EFI_SUCCESS);
+    const Outcome O = RunDiagnostic (0x2);
+    EXPECT_EQ (O.MessageOf ("PCD"),
+               "The platform configuration check detected that the BIOS could not fully map memory on PMem module " +
+                 Handle (0) + " because of an error in current configuration. The detailed status is CCUR table "
+                 "status: (" + std::to_string (C.Status) + " [" + C.Name + "]).\n");
+    EXPECT_EQ (O.StateOf ("PCD"), "Failed");
+    ASSERT_EQ (Stop (), EFI_SUCCESS);
+  }
+}
+
 TEST_F (DiagnosticsTest, ConfigReportsDamagedConfigurationData) {
   sim::ReplacePlatform (sim::DefaultPlatform ());
   std::vector<uint8_t> &Pcd = Module (0).Pcd1;
@@ -879,6 +902,40 @@ TEST_F (DiagnosticsTest, ConfigReportsGoalOutcome) {
       "[PMEM_MODULE_FIRMWARE_ERROR]), Partition change table status: (6), Interleave change table 1 status: (N/A), "
       "Interleave change table 2 status: (N/A).\n",
       "Failed" },
+    { "insufficient resources", 6, true, 5, 2, 7,
+      "The platform configuration check detected that the BIOS could not apply the configuration goal on PMem "
+      "module %ls because the system has insufficient resources. The detailed status is COUT table status: (2 "
+      "[INSUFFICIENT_SILICON_RESOURCES]), Partition change table status: (7), Interleave change table 1 status: "
+      "(N/A), Interleave change table 2 status: (N/A).\n",
+      "Failed" },
+    { "partition too large", 7, true, 5, 2, 5,
+      "The platform configuration check detected that the BIOS could not apply the configuration goal on PMem "
+      "module %ls because of errors in the goal data. The detailed status is COUT table status: (2 "
+      "[EXCEEDS_PARTITION_SIZE]), Partition change table status: (5), Interleave change table 1 status: (N/A), "
+      "Interleave change table 2 status: (N/A).\n",
+      "Failed" },
+    { "ratio refused", 6, true, 5, 6, -1,
+      "The platform configuration check detected that the BIOS could not apply the configuration goal on PMem "
+      "module %ls because of errors in the goal data. The detailed status is COUT table status: (6 "
+      "[NM_FM_RATIO_UNSUPPORTED]), Partition change table status: (N/A), Interleave change table 1 status: (N/A), "
+      "Interleave change table 2 status: (N/A).\n",
+      "Failed" },
+    { "refused without a known reason", 6, true, 5, 2, 1,
+      "The platform configuration check detected that the BIOS could not apply the configuration goal on PMem "
+      "module %ls for an unknown reason. The detailed status is COUT table status: (2 [UNKNOWN]), Partition change "
+      "table status: (1), Interleave change table 1 status: (N/A), Interleave change table 2 status: (N/A).\n",
+      "Failed" },
+    { "status 2", 2, true, 5, 0, -1,
+      "The platform configuration check detected that the BIOS could not apply the configuration goal on PMem "
+      "module %ls for an unknown reason. The detailed status is COUT table status: (0 [UNKNOWN]), Partition change "
+      "table status: (N/A), Interleave change table 1 status: (N/A), Interleave change table 2 status: (N/A).\n",
+      "Failed" },
+    { "status 9", 9, true, 5, 0, -1,
+      "The platform configuration check detected that the BIOS could not apply the configuration goal on PMem "
+      "module %ls because of errors in the goal data. The detailed status is COUT table status: (0 [UNKNOWN]), "
+      "Partition change table status: (N/A), Interleave change table 1 status: (N/A), Interleave change table 2 "
+      "status: (N/A).\n",
+      "Failed" },
   };
   for (const Case &C : Cases) {
     SCOPED_TRACE (C.Name);
@@ -916,6 +973,46 @@ TEST_F (DiagnosticsTest, PcdTableStatusText) {
     { 9, 1, 255, 255,
       "COUT table status: (9 [UNKNOWN]), Partition change table status: (1), Interleave change table 1 status: "
       "(N/A), Interleave change table 2 status: (N/A)" },
+    // Each name of a refused goal, the first rule that applies deciding.
+    { 2, 7, 255, 255,
+      "COUT table status: (2 [INSUFFICIENT_SILICON_RESOURCES]), Partition change table status: (7), Interleave "
+      "change table 1 status: (N/A), Interleave change table 2 status: (N/A)" },
+    { 2, 3, 255, 5,
+      "COUT table status: (2 [INSUFFICIENT_SILICON_RESOURCES]), Partition change table status: (3), Interleave "
+      "change table 1 status: (N/A), Interleave change table 2 status: (5)" },
+    { 2, 3, 6, 255,
+      "COUT table status: (2 [INSUFFICIENT_SPA_SPACE]), Partition change table status: (3), Interleave change "
+      "table 1 status: (6), Interleave change table 2 status: (N/A)" },
+    { 2, 4, 3, 255,
+      "COUT table status: (2 [PMEM_MODULE_MISSING_IN_INTERLEAVE_SET]), Partition change table status: (4), "
+      "Interleave change table 1 status: (3), Interleave change table 2 status: (N/A)" },
+    { 2, 5, 1, 4,
+      "COUT table status: (2 [MATCHING_INTERLEAVE_SET_NOT_FOUND]), Partition change table status: (5), Interleave "
+      "change table 1 status: (1), Interleave change table 2 status: (4)" },
+    { 2, 5, 9, 255,
+      "COUT table status: (2 [EXCEEDS_PARTITION_SIZE]), Partition change table status: (5), Interleave change "
+      "table 1 status: (9), Interleave change table 2 status: (N/A)" },
+    { 2, -1, 10, 9,
+      "COUT table status: (2 [CIN_MISSING_IN_ONE_OR_MORE_PMEM_MODULES]), Partition change table status: (N/A), "
+      "Interleave change table 1 status: (10), Interleave change table 2 status: (9)" },
+    { 2, -1, 11, 10,
+      "COUT table status: (2 [CHANNEL_INTERLEAVE_ACROSS_IMCS_NOT_MATCH]), Partition change table status: (N/A), "
+      "Interleave change table 1 status: (11), Interleave change table 2 status: (10)" },
+    { 2, 8, 12, 255,
+      "COUT table status: (2 [UNSUPPORTED_PARTITION_ALIGNMENT]), Partition change table status: (8), Interleave "
+      "change table 1 status: (12), Interleave change table 2 status: (N/A)" },
+    { 2, -1, 12, 11,
+      "COUT table status: (2 [UNSUPPORTED_PARTITION_ALIGNMENT]), Partition change table status: (N/A), Interleave "
+      "change table 1 status: (12), Interleave change table 2 status: (11)" },
+    { 2, 0, 12, 0,
+      "COUT table status: (2 [REQUEST_UNSUPPORTED]), Partition change table status: (0), Interleave change table "
+      "1 status: (12), Interleave change table 2 status: (0)" },
+    { 7, 6, 255, 255,
+      "COUT table status: (7 [CPU_MAX_MEMORY_LIMIT_VIOLATION]), Partition change table status: (6), Interleave "
+      "change table 1 status: (N/A), Interleave change table 2 status: (N/A)" },
+    { 8, -1, 255, 255,
+      "COUT table status: (8 [POPULATION_VIOLATION]), Partition change table status: (N/A), Interleave change "
+      "table 1 status: (N/A), Interleave change table 2 status: (N/A)" },
   };
   for (const auto &C : Cases) {
     CHAR16 *p = FormatPcdTableStatus (C.Validation, C.Partition, C.Iset1, C.Iset2);

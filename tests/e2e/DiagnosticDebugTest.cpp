@@ -7,11 +7,14 @@
 
 #include "support/TestEnvironment.h"
 
+#include <sim/Tables.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -98,6 +101,29 @@ std::vector<GoldenLine> DiagnosticCases () {
                          { "The quick health check detected that PMem module 0x0011 is not manageable because "
                            "subsystem vendor ID 0x3412 is not supported." }) +
                 SubTest ("Boot status", "Ok") + SubTest ("Health", "Ok"),
+              0),
+    // Register bits 18 and 20 clear: the DDRT I/O start and the mailbox, in that order.
+    TextLine ("QuickDdrtAndMailboxNotReady", { "start", "-diagnostic", "Quick", "-dimm", "0x0001" },
+              kTwoModules + "slot 0.0.0.0.1 = pmem bsr=0x00000004180100F0\n",
+              Test ("Quick", "Failed", "") + SubTest ("Manageability", "Ok") +
+                SubTest ("Boot status", "Failed",
+                         { "PMem module 0x0001 is reporting that the DDRT IO Init did not start.",
+                           "PMem module 0x0001 is reporting that the mailbox interface is not ready." }) +
+                SubTest ("Health", "Ok"),
+              0),
+    // Without a manageable module only the quick test looks at the modules.
+    TextLine ("NoManageableModules", { "start", "-diagnostic" }, kTwoModules + "pmem.subsystem-vendor = 0x1234\n",
+              Test ("Quick", "Warning", "") +
+                SubTest ("Manageability", "Warning",
+                         { "The quick health check detected that PMem module 0x0001 is not manageable because "
+                           "subsystem vendor ID 0x3412 is not supported.",
+                           "The quick health check detected that PMem module 0x0011 is not manageable because "
+                           "subsystem vendor ID 0x3412 is not supported." }) +
+                Test ("Config", "Ok", "The platform configuration check detected that there are no manageable PMem "
+                                      "modules.") +
+                Test ("Security", "Ok", "The security check detected that there are no manageable PMem modules.") +
+                Test ("FW", "Ok", "The firmware consistency and settings check detected that there are no manageable "
+                                  "PMem modules."),
               0),
     // A damaged label area of one module.
     TextLine ("ConfigUnreadableLabels", { "start", "-diagnostic", "Config" }, kTwoModules,
@@ -252,6 +278,102 @@ INSTANTIATE_TEST_SUITE_P (StartDiagnostic, DiagnosticLines,
                           ::testing::Combine (::testing::ValuesIn (DiagnosticCases ()),
                                               ::testing::Values (Runner::InProcess, Runner::Program)),
                           e2e::GoldenLineName);
+
+class DiagnosticRunnerTest : public ::testing::TestWithParam<Runner> {};
+
+// The display preference names the modules of the messages, except the
+// dirty-shutdown message, which always names the device handle.
+TEST_P (DiagnosticRunnerTest, MessagesNameModulesAsPreferred) {
+  std::vector<e2e::CommandLine> Lines (3);
+  Lines[0].Args     = { "set", "-preferences", "CLI_DEFAULT_DIMM_ID=UID" };
+  Lines[0].Platform = kTwoModules + "slot 0.0.0.0.1 = pmem health=2\n";
+  Lines[1].Args     = { "set", "-dimm", "0x0001", "DirtyShutdown=1" };
+  Lines[2].Args     = { "start", "-diagnostic", "Quick", "-dimm", "0x0001" };
+
+  const std::vector<e2e::Outcome> Outs = e2e::RunSequence (GetParam (), Lines);
+  ASSERT_EQ (Outs.size (), Lines.size ());
+  EXPECT_EQ (Outs[1].ExitCode, 0) << Outs[1].Output;
+  EXPECT_EQ (Outs[2].Output,
+             e2e::AsPrinted (::Test ("Quick", "Warning", "") + SubTest ("Manageability", "Ok") +
+                             SubTest ("Boot status", "Ok") +
+                             SubTest ("Health", "Warning",
+                                      { "The quick health check detected that the firmware on PMem module 0x0001 "
+                                        "experienced a dirty shutdown before its latest restart.",
+                                        "The quick health check detected that PMem module 1f3c-01-1921-0100005a is "
+                                        "reporting a bad health state Critical failure." })))
+    << Outs[2].Errors;
+  EXPECT_EQ (Outs[2].ExitCode, 0);
+}
+
+// A generated table of the platform with one sub-table changed, or left
+// out when Offset is negative, published in place of the generated one.
+void ReplaceSubTable (sim::Platform &P, sim::TableKind Kind, uint16_t Type, int Offset, uint8_t Value) {
+  constexpr size_t     kFirstSubTable = 40;   // the ACPI header and the reserved word
+  std::vector<uint8_t> Table = (Kind == sim::TableKind::Nfit) ? sim::BuildNfit (P) : sim::BuildPcat (P);
+  size_t               At    = kFirstSubTable;
+  while (At + 4 <= Table.size () && (Table[At] | (Table[At + 1] << 8)) != Type) {
+    At += Table[At + 2] | (Table[At + 3] << 8);
+  }
+  ASSERT_LT (At + 4, Table.size ());
+  if (Offset < 0) {
+    Table.erase (Table.begin () + At, Table.begin () + At + (Table[At + 2] | (Table[At + 3] << 8)));
+  } else {
+    Table[At + Offset] = Value;
+  }
+  sim::table::FinishAcpiTable (Table);
+  P.Tables[static_cast<int> (Kind)].Source = sim::TableSource::FromBytes;
+  P.Tables[static_cast<int> (Kind)].Bytes  = Table;
+}
+
+struct CapabilityCase {
+  const char                             *Name;
+  std::function<void (sim::Platform &)>   Adjust;
+  std::string                             State;     // of the test
+  std::string                             Lines;     // from "System Capability" on
+  int                                     Code;
+};
+
+// What the platform firmware supports: no ADR is a failure, no configuration
+// by this software a warning, and no platform capability table at all
+// aborts the test after that sub-test.
+TEST_P (DiagnosticRunnerTest, ConfigSystemCapability) {
+  const std::string kNoAdr = "The platform configuration check detected that the platform does not support ADR and "
+                             "therefore data integrity is not guaranteed on the PMem modules.";
+  const std::string kRest  = SubTest ("Namespace LSA", "Ok") + SubTest ("PCD", "Ok");
+  const CapabilityCase Cases[] = {
+    // The NFIT's capabilities without the memory controller's flush.
+    { "no ADR", [] (sim::Platform &P) { ReplaceSubTable (P, sim::TableKind::Nfit, 7, 8, 0); }, "Failed",
+      SubTest ("System Capability", "Failed", { kNoAdr }) + kRest, 0 },
+    // The PCAT's platform capabilities without configuration input from this software.
+    { "no configuration input", [] (sim::Platform &P) { ReplaceSubTable (P, sim::TableKind::Pcat, 0, 4, 0); },
+      "Warning",
+      SubTest ("System Capability", "Warning",
+               { "The platform configuration check detected that the BIOS settings do not currently allow memory "
+                 "provisioning from this software." }) + kRest,
+      0 },
+    // Without the table the capabilities cannot be read either, which reads as no ADR.
+    { "no platform capabilities", [] (sim::Platform &P) { ReplaceSubTable (P, sim::TableKind::Pcat, 0, -1, 0); },
+      "Aborted",
+      SubTest ("System Capability", "Aborted",
+               { kNoAdr, "An internal error caused the platform configuration check to abort." }),
+      1 },
+  };
+  for (const CapabilityCase &C : Cases) {
+    SCOPED_TRACE (C.Name);
+    e2e::CommandLine Line;
+    Line.Args     = { "start", "-diagnostic", "Config" };
+    Line.Platform = kTwoModules;
+    Line.Adjust   = C.Adjust;
+    const e2e::Outcome Out = e2e::Run (GetParam (), Line);
+    EXPECT_EQ (Out.Output, e2e::AsPrinted (::Test ("Config", C.State, "") + SubTest ("PMem module specs", "Ok") +
+                                           SubTest ("Duplicate PMem module", "Ok") + C.Lines))
+      << Out.Errors;
+    EXPECT_EQ (Out.ExitCode, C.Code);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P (StartDiagnostic, DiagnosticRunnerTest, ::testing::Values (Runner::InProcess, Runner::Program),
+                          [] (const ::testing::TestParamInfo<Runner> &Info) { return std::string (e2e::RunnerName (Info.param)); });
 
 // --- dump -debug ---------------------------------------------------------------
 

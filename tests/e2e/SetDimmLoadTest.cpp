@@ -147,6 +147,11 @@ std::vector<LineCase> Cases () {
     { "SetTimeConstantDeclined", { "set", "-dimm", "0x0001", "AveragePowerReportingTimeConstant=12000" },
       kTimePrompt + "Skipping modify device settings on PMem module (0x0001)\nModify failed: Error 2 - Command not run\n",
       1, "", "n\n" },
+    // Each module is asked on its own; a no skips only that module.
+    { "SetTimeConstantOneOfTwoDeclined", { "set", "-dimm", "0x0001,0x0011", "AveragePowerReportingTimeConstant=500" },
+      kTimePrompt + "Modifying device settings on PMem module (0x0011).\nDo you want to continue? [y/n] "
+                    "Skipping modify device settings on PMem module (0x0011)\nModify PMem module 0x0001: Success\n\n",
+      0, "", "y\nn\n" },
 
     // Injections: their values, refused before any module is touched.
     { "SetTemperatureNoNumber", { "set", "-dimm", "Temperature=hot" }, kInvalidCommand, 201 },
@@ -184,6 +189,13 @@ std::vector<LineCase> Cases () {
       "Trigger a dirty shut down on PMem module 0x1121: Success\n\n", 0 },
     { "SetClearDirtyShutdown", { "set", "-dimm", "0x1121", "DirtyShutdown=1", "Clear=1" },
       "Clear dirty shut down on PMem module 0x1121: Success\n\n", 0 },
+    { "SetClearTemperature", { "set", "-dimm", "0x0001", "Temperature=0", "Clear=1" },
+      "Clear injected temperature on PMem module 0x0001: Success\n\n", 0 },
+    { "SetClearPercentage", { "set", "-dimm", "0x0011", "PercentageRemaining=0", "Clear=1" },
+      "Clear injected percentage remaining on PMem module 0x0011: Success\n\n", 0 },
+    // Sparing is cleared only on a module without spares; these modules have one.
+    { "SetClearPackageSparingWithSpare", { "set", "-dimm", "0x0011", "PackageSparing=1", "Clear=1" },
+      "Clear injected package sparing on PMem module 0x0011: Error 290 - Unsupported\n\n", 1 },
     { "SetInjectionRefused", { "set", "-dimm", "0x0001,0x0011", "Temperature=90" },
       "Set temperature on PMem module 0x0001: Success\n"
       "Set temperature on PMem module 0x0011: Error 75 - The BIOS error injection knob is not enabled. "
@@ -322,7 +334,7 @@ class SetDimmLoadRunnerTest : public ::testing::TestWithParam<Runner> {};
 // Each injection and setting reaches the module as the firmware reads it,
 // and what the module then reports is what later runs show.
 TEST_P (SetDimmLoadRunnerTest, SettingsAndInjectionsReadBack) {
-  std::vector<CommandLine> Lines (15);
+  std::vector<CommandLine> Lines (17);
   Lines[0].Args  = { "set", "-dimm", "0x0001", "Temperature=85" };
   Lines[1].Args  = { "show", "-sensor", "MediaTemperature", "-dimm", "0x0001" };
   Lines[2].Args  = { "set", "-dimm", "0x0001", "Temperature=0", "Clear=1" };
@@ -338,6 +350,10 @@ TEST_P (SetDimmLoadRunnerTest, SettingsAndInjectionsReadBack) {
   Lines[12].Args = { "set", "-dimm", "0x1001", "Poison=0x12345678", "PoisonType=AppDirect" };
   Lines[13].Args = { "set", "-dimm", "0x1001", "Poison=0x12345678", "Clear=1" };
   Lines[14].Args = { "show", "-error", "Thermal", "-dimm", "0x0001", "Level=Low" };
+  // Confirmed for the first module, declined for the second.
+  Lines[15].Args  = { "set", "-dimm", "0x1011,0x1021", "AveragePowerReportingTimeConstant=3000" };
+  Lines[15].Input = "y\nn\n";
+  Lines[16].Args  = { "show", "-d", "AveragePowerReportingTimeConstant", "-dimm", "0x1011,0x1021" };
 
   const std::vector<Outcome> Outs = e2e::RunSequence (GetParam (), Lines);
   ASSERT_EQ (Outs.size (), Lines.size ());
@@ -387,6 +403,11 @@ TEST_P (SetDimmLoadRunnerTest, SettingsAndInjectionsReadBack) {
   EXPECT_EQ (std::vector<uint8_t> (Policy[0].Input.begin () + 4, Policy[0].Input.begin () + 8),
              (std::vector<uint8_t>{ 0xD0, 0x07, 0, 0 }));
   EXPECT_TRUE (Sent (Outs[10], 0x0121, 0x05, 0x06).empty ());
+  // The declined module is not written.
+  EXPECT_EQ (Sent (Outs[15], 0x1011, 0x05, 0x06).size (), 1u);
+  EXPECT_TRUE (Sent (Outs[15], 0x1021, 0x05, 0x06).empty ());
+  EXPECT_EQ (Outs[16].Output, AsPrinted ("---DimmID=0x1011---\n   AveragePowerReportingTimeConstant=3000 ms\n"
+                                         "---DimmID=0x1021---\n   AveragePowerReportingTimeConstant=1000 ms\n"));
 }
 
 // An image staged by one run shows as staged, a second one is refused until
@@ -425,6 +446,50 @@ TEST_P (SetDimmLoadRunnerTest, LoadStagesAndTheRebootActivates) {
   EXPECT_EQ (CountOpcode (Outs[0], 0x09), 4096u / 64u);
   EXPECT_EQ (CountOpcode (Outs[2], 0x09), 0u);
   EXPECT_EQ (CountOpcode (Outs[4], 0x09), 0u);
+}
+
+// A module whose image is already staged does not hide another module's
+// error, in either order; neither module is sent the image.
+TEST_P (SetDimmLoadRunnerTest, AStagedImageDoesNotHideAnotherError) {
+  ImageFiles               Images;
+  std::vector<CommandLine> Lines (3);
+  Lines[0].Args = { "load", "-source", Images.Path ("new.bin"), "-dimm", "0x0001" };
+  Lines[1].Args = { "load", "-source", Images.Path ("other.bin"), "-dimm", "0x0001,0x0011" };
+  Lines[2].Args = { "load", "-source", Images.Path ("other.bin"), "-dimm", "0x0011,0x0001" };
+
+  const std::vector<Outcome> Outs = e2e::RunSequence (GetParam (), Lines);
+  ASSERT_EQ (Outs.size (), Lines.size ());
+  EXPECT_EQ (Outs[0].ExitCode, 0);
+  const std::string Starting = "Starting update on 2 PMem module(s)...\n\n";
+  const std::string Staged   = "Load FW on PMem module 0x0001: Error 68 - A firmware image is already staged for "
+                               "execution. A power cycle is required before another can be staged.\n";
+  const std::string Refused  = "Load FW on PMem module 0x0011: Error 66 - Incorrect FW version\n";
+  const std::string Details  = "Details: Product number mismatch\n";
+  EXPECT_EQ (Outs[1].Output, AsPrinted (Starting + Staged + Refused + Details));
+  EXPECT_EQ (Outs[2].Output, AsPrinted (Starting + Refused + Staged + Details));
+  for (size_t Index : { 1u, 2u }) {
+    EXPECT_EQ (Outs[Index].ExitCode, ExitStatus (GetParam (), 1)) << Index;
+    EXPECT_EQ (CountOpcode (Outs[Index], 0x09), 0u) << Index;
+  }
+}
+
+// The downgrade question names the module as the display preference asks.
+TEST_P (SetDimmLoadRunnerTest, DowngradePromptNamesTheModuleAsPreferred) {
+  ImageFiles               Images;
+  std::vector<CommandLine> Lines (2);
+  Lines[0].Args  = { "set", "-preferences", "CLI_DEFAULT_DIMM_ID=UID" };
+  Lines[1].Args  = { "load", "-source", Images.Path ("old.bin"), "-dimm", "0x0001" };
+  Lines[1].Input = "n\n";
+
+  const std::vector<Outcome> Outs = e2e::RunSequence (GetParam (), Lines);
+  ASSERT_EQ (Outs.size (), Lines.size ());
+  EXPECT_EQ (Outs[0].ExitCode, 0) << Outs[0].Output;
+  EXPECT_EQ (Outs[1].Output, AsPrinted ("Starting update on 1 PMem module(s)...\n"
+                                        "Downgrade firmware on PMem module 1f3c-01-1921-0100005a?\n"
+                                        "Do you want to continue? [y/n] \n"
+                                        "Load FW on PMem module 1f3c-01-1921-0100005a: Firmware unchanged.\n\n"));
+  EXPECT_EQ (Outs[1].ExitCode, ExitStatus (GetParam (), 1));
+  EXPECT_EQ (CountOpcode (Outs[1], 0x09), 0u);
 }
 
 // The XML forms are documents a real parser accepts.
