@@ -13,6 +13,7 @@
 
 #include "E2eHarness.h"
 #include "GoldenLines.h"
+#include "NamespaceLabelArea.h"
 
 #include "common/PrinterTestSupport.h"
 #include "support/TestEnvironment.h"
@@ -674,6 +675,23 @@ TEST_P (GoalQuestionTest, DamagedGoalInThePartition) {
   for (size_t Index = 1; Index < Outs.size (); Index++) {
     EXPECT_EQ (CountRequests (Outs[Index], kSetPcdOpcode, kSetPcdSubOp), 0u) << Index;
   }
+}
+
+// Module 0x0001 holds a label of socket 0's set (ISetID 0xa12ba82ae2985c26):
+// a goal on that socket would lose the namespace, so nothing is written.
+TEST_P (GoalQuestionTest, NamespaceBlocksTheGoal) {
+  CommandLine L = Line ({ "create", "-f", "-goal", "-socket", "0", "MemoryMode=50" });
+  L.Adjust      = [] (sim::Platform &P) {
+    std::vector<uint8_t> &Lsa = P.Modules.at (0).Pcd2;
+    Lsa                       = e2e::AreaWithOneLabel (0xa12ba82ae2985c26ull, Lsa.size ());
+  };
+  const Outcome Out = e2e::Run (GetParam (), L);
+  ExpectOutcome (Out,
+                 "Create region configuration goal failed: Error 124 - Namespaces exist on specified PMem modules. "
+                 "They have to be removed before running this command.\n"
+                 "WARNING: Removing Namespaces will erase existing data. Please make a backup first.\n",
+                 1, GetParam (), "namespace");
+  EXPECT_EQ (CountRequests (Out, kSetPcdOpcode, kSetPcdSubOp), 0u);
 }
 
 // An empty goal file and one over 1 MiB are both "Invalid file.".

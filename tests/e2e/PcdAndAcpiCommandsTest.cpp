@@ -5,17 +5,14 @@
 
 #include "E2eHarness.h"
 #include "GoldenLines.h"
+#include "NamespaceLabelArea.h"
 
 #include "common/PrinterTestSupport.h"
 
-#include <common/LabelStorageArea.h>
-#include <common/Utility.h>
-#include <core/Namespace.h>
 #include <sim/Platform.h>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -201,41 +198,6 @@ TEST_P (PcdAndAcpiTest, DeleteWithOneFailingModuleStillClearsTheOther) {
              1);
 }
 
-// A label storage area of version 1.2 with eight slots whose slot 0 holds
-// one App Direct label of the interleave set with the cookie given.
-std::vector<uint8_t> AreaWithOneLabel (uint64_t SetCookie, size_t PartitionSize) {
-  constexpr size_t kBlockSize = NSINDEX_ALIGN;
-  constexpr size_t kSlots     = 8;
-  std::vector<uint8_t> Area (std::max (PartitionSize, 2 * kBlockSize + kSlots * NSLABEL_SIZE_1_2), 0);
-  for (size_t Block = 0; Block < 2; Block++) {
-    std::vector<uint8_t> Bytes (kBlockSize, 0);
-    std::memcpy (Bytes.data (), NSINDEX_SIGNATURE, sizeof (NSINDEX_SIGNATURE));
-    Bytes[19] = 1;                                   // 256-byte labels
-    Put32 (Bytes, 20, static_cast<uint32_t> (Block + 1));
-    Put32 (Bytes, 24, static_cast<uint32_t> (Block * kBlockSize));
-    Put32 (Bytes, 32, kBlockSize);
-    Put32 (Bytes, 40, Block == 0 ? kBlockSize : 0);
-    Put32 (Bytes, 48, 2 * kBlockSize);
-    Put32 (Bytes, 56, kSlots);
-    Bytes[60] = LSA_VERSION_MAJOR;
-    Bytes[62] = LSA_VERSION_MINOR_1_2;
-    Bytes[NSINDEX_HEADER_SIZE] = 0xFE;               // slot 0 in use
-    EXPECT_TRUE (ChecksumOperations (Bytes.data (), kBlockSize, Bytes.data () + 64, TRUE));
-    std::copy (Bytes.begin (), Bytes.end (), Area.begin () + Block * kBlockSize);
-  }
-  NAMESPACE_LABEL Label{};
-  Label.Uuid        = { 0x5EC7A1B2, 0x1234, 0x5678, { 1, 2, 3, 4, 5, 6, 7, 8 } };
-  std::memcpy (Label.Name, "kept", 4);
-  Label.NumOfLabels = 6;
-  Label.ISetCookie  = SetCookie;
-  Label.LbaSize     = 512;
-  Label.RawSize     = 1ull << 30;
-  Label.TypeGuid    = gNfitPmRangeTypeGuid;
-  EXPECT_TRUE (ChecksumOperations (&Label, sizeof (Label), &Label.LabelChecksum, TRUE));
-  std::memcpy (Area.data () + 2 * kBlockSize, &Label, sizeof (Label));
-  return Area;
-}
-
 TEST_P (PcdAndAcpiTest, DeleteLeavesANamespaceMemberAlone) {
   // The default platform; module 0x0001 holds a label of socket 0's set
   // (ISetID 0xa12ba82ae2985c26), which makes every member of that set a
@@ -266,7 +228,7 @@ TEST_P (PcdAndAcpiTest, DeleteLeavesANamespaceMemberAlone) {
     Line.Args   = { "delete", "-f", "-pcd", "-dimm", C.Modules };
     Line.Adjust = [] (sim::Platform &P) {
       std::vector<uint8_t> &Lsa = P.Modules.at (0).Pcd2;
-      Lsa                       = AreaWithOneLabel (0xa12ba82ae2985c26ull, Lsa.size ());
+      Lsa                       = e2e::AreaWithOneLabel (0xa12ba82ae2985c26ull, Lsa.size ());
     };
     const Outcome Out = e2e::Run (GetParam (), Line);
     ExpectRun (Out, C.Expected, 1);
