@@ -227,7 +227,7 @@ TEST_P (PreferencesFileTest, InterleavePreferencesThatCannotBeShown) {
     EXPECT_EQ (Out[0].Output, AsPrinted (Case.Expected)) << Case.Name << Out[0].Errors;
     EXPECT_EQ (Out[0].ExitCode, Case.Code) << Case.Name;
     EXPECT_EQ (ReadIni (), Case.Ini) << Case.Name;
-    if (Case.Xml && printertest::IsWellFormedXml ("<a/>")) {
+    if (Case.Xml && e2e::XmlParserAvailable ()) {
       EXPECT_TRUE (printertest::IsWellFormedXml (Out[0].Output)) << Case.Name;
     }
   }

@@ -5,6 +5,7 @@
 // of its own (or a new nvm_run_cli call), as a user types them.
 
 #include "E2eHarness.h"
+#include "GoldenLines.h"
 #include "SessionLock.h"
 
 #include "common/PrinterTestSupport.h"
@@ -465,7 +466,7 @@ TEST_P (SessionImageTest, DriverInitializationTagStopsTheReplay) {
     "  </Tag>\n"
     " </Session>\n";
   EXPECT_EQ (Out[1].Output, AsPrinted (Xml));
-  if (printertest::IsWellFormedXml ("<a/>")) {
+  if (e2e::XmlParserAvailable ()) {
     EXPECT_TRUE (printertest::IsWellFormedXml (Out[1].Output));
   }
   EXPECT_EQ (Out[2].Output, AsPrinted ("Please manually unload and load the driver\n"));

@@ -8,6 +8,7 @@
 // one package spare, a time constant of 1000 ms.
 
 #include "E2eHarness.h"
+#include "GoldenLines.h"
 
 #include "common/PrinterTestSupport.h"
 #include "support/FwImageSupport.h"
@@ -494,7 +495,7 @@ TEST_P (SetDimmLoadRunnerTest, DowngradePromptNamesTheModuleAsPreferred) {
 
 // The XML forms are documents a real parser accepts.
 TEST_P (SetDimmLoadRunnerTest, XmlIsWellFormed) {
-  if (!printertest::IsWellFormedXml ("<a/>")) {
+  if (!e2e::XmlParserAvailable ()) {
     GTEST_SKIP () << "no usable xmllint on this machine";
   }
   ImageFiles Images;
