@@ -209,7 +209,7 @@ TEST (ShowSocketsTest, PlatformWithoutSkuLimits) {
     P.Tables[static_cast<int> (sim::TableKind::Pcat)].Bytes  = Table;
   };
   for (Runner Which : { Runner::InProcess, Runner::Program }) {
-    e2e::CheckOutput (Which, Line, "Platform does not support socket SKU limits.\n", 0);
+    e2e::CheckOutput (Which, Line, AsPrinted ("Platform does not support socket SKU limits.\n"), 0);
   }
 }
 
